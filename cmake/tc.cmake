@@ -81,8 +81,10 @@ function(tc_vst3_module target)
     PREFIX "" OUTPUT_NAME "${A_NAME}" SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY "${bundle}/Contents/x86_64-linux")
   set(vscript "${PROJECT_SOURCE_DIR}/harmel/pkg/plugin/cbridge/exports.map")
+  # The version script alone decides what is exported (--exclude-libs would also hide the entry
+  # points, which live in a static library).
   target_link_options(${target} PRIVATE
-    "-Wl,--version-script=${vscript}" -Wl,--no-undefined -Wl,-z,defs -Wl,--exclude-libs,ALL)
+    "-Wl,--version-script=${vscript}" -Wl,--no-undefined -Wl,-z,defs)
   if(NOT TC_SANITIZE AND NOT TC_TSAN)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()

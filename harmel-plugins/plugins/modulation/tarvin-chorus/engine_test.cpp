@@ -1,0 +1,628 @@
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
+
+namespace tarvinchorus {
+namespace {
+
+constexpr edition allEditions[] = {edition::modern, edition::legacyOrlen, edition::generic};
+
+// The settings a processor derives from a factory program's plain values.
+chorusSettings programSettings(std::size_t program) {
+  const auto& v = presets[program].values;
+  return {.speed = static_cast<double>(static_cast<float>(v[0])),
+          .depth = static_cast<double>(static_cast<float>(v[2])) * 0.01,
+          .mix = static_cast<double>(static_cast<float>(v[3])) * 0.01,
+          .drift = static_cast<double>(static_cast<float>(v[4])) * 0.01,
+          .stages = static_cast<int>(std::nearbyint(v[1]))};
+}
+
+chorus makeEngine(edition ed, double rate, std::uint32_t seed) {
+  chorus engine;
+  engine.edition = ed;
+  EXPECT_FALSE(engine.initialize(rate, seed));
+  return engine;
+}
+
+// The generator on its own: state = state * 0x08088405 + 1.
+std::uint32_t advance(std::uint32_t state, int draws) {
+  for (int i = 0; i < draws; ++i) state = state * 0x08088405u + 1u;
+  return state;
+}
+
+// The per-sample form, which the block kernels must match bit for bit.
+void processPerSample(chorus& engine, const float* inL, const float* inR, float* outL,
+                      float* outR, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    outL[i] = engine.shape(engine.channels[0].sample(inL[i], engine.settings.mix));
+  }
+  for (std::size_t i = 0; i < frames; ++i) {
+    outR[i] = engine.shape(engine.channels[1].sample(inR[i], engine.settings.mix));
+  }
+}
+
+struct lcg {
+  std::uint32_t state;
+  std::uint32_t next() { return state = state * 1664525u + 1013904223u; }
+  double unit() { return next() * 0x1p-32; }
+  int below(int n) { return static_cast<int>(unit() * n); }
+};
+
+// ---- Initialize ----
+
+TEST(ChorusInitialize, BufferLengthRoundsHalfToEven) {
+  struct Case {
+    double rate;
+    std::size_t cells;
+  } cases[] = {{48000, 12008}, {44100, 11033}, {2, 8}, {6, 10}, {10, 10}, {14, 12}};
+  for (const Case& c : cases) {
+    chorus engine = makeEngine(edition::modern, c.rate, 1);
+    EXPECT_EQ(engine.channels[0].buffer.size(), c.cells) << c.rate;
+    EXPECT_EQ(engine.channels[1].buffer.size(), c.cells) << c.rate;
+    EXPECT_EQ(engine.rate, c.rate);
+  }
+}
+
+TEST(ChorusInitialize, RefusesRatesItCannotServeAndChangesNothing) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double rate;
+    const char* message;
+  } cases[] = {
+      {0, "invalid Tarvin Chorus sample rate 0"},
+      {-1, "invalid Tarvin Chorus sample rate -1"},
+      {nan, "invalid Tarvin Chorus sample rate NaN"},
+      {1e9, "invalid Tarvin Chorus sample rate 1e+09"},
+      {std::numeric_limits<double>::infinity(), "invalid Tarvin Chorus sample rate +Inf"},
+      {std::nextafter(maxSampleRate, 1e300), "invalid Tarvin Chorus sample rate 4.194304000000001e+06"},
+  };
+  for (const Case& c : cases) {
+    chorus engine = makeEngine(edition::modern, 44100, 7);
+    engine.channels[0].buffer[100] = 0.5f;
+    const chorus before = engine;
+    const float* data = engine.channels[0].buffer.data();
+    const support::Error err = engine.initialize(c.rate, 99);
+    ASSERT_TRUE(err) << c.rate;
+    EXPECT_EQ(err.Message(), c.message);
+    EXPECT_EQ(engine.rate, before.rate);
+    EXPECT_EQ(engine.seed, before.seed);
+    EXPECT_EQ(engine.random, before.random);
+    EXPECT_EQ(engine.channels[0].buffer.data(), data);
+    EXPECT_EQ(engine.channels[0].buffer, before.channels[0].buffer);
+    EXPECT_EQ(engine.channels[1].input, before.channels[1].input);
+  }
+  chorus engine;
+  EXPECT_FALSE(engine.initialize(maxSampleRate, 1));
+  EXPECT_EQ(engine.channels[1].buffer.size(), 1048584u);
+}
+
+TEST(ChorusInitialize, ReplacesBuffersAndResets) {
+  chorus engine = makeEngine(edition::modern, 48000, 5);
+  std::vector<float> in(1000, 0.25f), out(1000);
+  engine.process(in.data(), in.data(), out.data(), out.data(), in.size());
+  ASSERT_FALSE(engine.initialize(48000, 5));
+  const chorus fresh = makeEngine(edition::modern, 48000, 5);
+  EXPECT_EQ(engine.channels[0].buffer, fresh.channels[0].buffer);
+  EXPECT_EQ(engine.channels[0].input, fresh.channels[0].input);
+  EXPECT_EQ(engine.random, fresh.random);
+}
+
+// ---- Reset, configure and the generator ----
+
+TEST(ChorusReset, RestartsFromSeedAndAppliesProgramZero) {
+  for (std::uint32_t seed : {0u, 1u, 0xdeadbeefu}) {
+    chorus engine = makeEngine(edition::modern, 48000, 3);
+    std::vector<float> in(777, 0.5f), out(777);
+    engine.process(in.data(), in.data(), out.data(), out.data(), in.size());
+    engine.reset(seed);
+    EXPECT_EQ(engine.seed, seed);
+    // 2 voices x 2 draws per channel, then program 0: per channel a retune with the old two
+    // stages and one with four, then a drift retune of both channels.
+    EXPECT_EQ(engine.random, advance(seed, 48));
+    EXPECT_EQ(engine.settings, programSettings(0));
+    for (const channel& ch : engine.channels) {
+      EXPECT_EQ(ch.stages, 4);
+      EXPECT_EQ(ch.delaySize, 30);  // 0.05^2 x 0.25 x 48000
+      EXPECT_EQ(ch.input, 4);
+      EXPECT_EQ(ch.dry, 4 + 15);
+      EXPECT_EQ(ch.drift, 0.08);
+      EXPECT_EQ(ch.stageMix, (std::pow(0.5, 4.0) + 0.5) * 0.5);
+      EXPECT_TRUE(std::all_of(ch.buffer.begin(), ch.buffer.end(), [](float v) { return v == 0; }));
+    }
+  }
+}
+
+TEST(ChorusConfigure, DrawsOnlyForWhatChanged) {
+  using change = chorusSettings (*)(chorusSettings);
+  struct Case {
+    const char* name;
+    change edit;
+    int draws;     // from program 0: 4 stages, drift 0.08
+    bool applied;  // stored as the new set
+  } cases[] = {
+      {"same set", [](chorusSettings s) { return s; }, 0, true},
+      {"speed", [](chorusSettings s) { s.speed = 1.5; return s; }, 2 * 8, true},
+      {"NaN speed", [](chorusSettings s) { s.speed = std::nan(""); return s; }, 2 * 8, true},
+      // Retuned first with the old 4 stages, then with the new 6.
+      {"speed and stages", [](chorusSettings s) { s.speed = 1.5; s.stages = 6; return s; }, 2 * (8 + 12), true},
+      {"stages", [](chorusSettings s) { s.stages = 1; return s; }, 2 * 2, true},
+      {"depth", [](chorusSettings s) { s.depth = 0.5; return s; }, 0, true},
+      {"mix", [](chorusSettings s) { s.mix = 0.1; return s; }, 0, true},
+      {"drift up", [](chorusSettings s) { s.drift = 0.5; return s; }, 8 + 8, true},
+      {"drift to zero", [](chorusSettings s) { s.drift = 0; return s; }, 8, true},
+      {"stages above range", [](chorusSettings s) { s.stages = 9; s.speed = 3; return s; }, 0, false},
+      {"stages zero", [](chorusSettings s) { s.stages = 0; s.speed = 3; return s; }, 0, false},
+      {"depth NaN", [](chorusSettings s) { s.depth = std::nan(""); s.speed = 3; return s; }, 0, false},
+      {"depth above one", [](chorusSettings s) { s.depth = 1.5; s.speed = 3; return s; }, 0, false},
+  };
+  for (const Case& c : cases) {
+    chorus engine = makeEngine(edition::modern, 48000, 11);
+    const std::uint32_t before = engine.random;
+    const chorusSettings next = c.edit(engine.settings);
+    engine.configure(next);
+    EXPECT_EQ(engine.random, advance(before, c.draws)) << c.name;
+    const chorusSettings want = c.applied ? next : programSettings(0);
+    EXPECT_EQ(std::memcmp(&engine.settings, &want, sizeof want), 0) << c.name;
+  }
+}
+
+TEST(ChorusConfigure, StageMixAndDelay) {
+  chorus engine = makeEngine(edition::modern, 48000, 1);
+  engine.configure({.speed = 1, .depth = 1, .mix = 0.25, .drift = 0.1, .stages = 3});
+  for (const channel& ch : engine.channels) {
+    EXPECT_EQ(ch.delaySize, 12000);  // = buffer length - 8
+    EXPECT_EQ(ch.buffer.size(), 12008u);
+    EXPECT_EQ(ch.stageMix, (0.25 * 0.25 * 0.25 + 0.25) * 0.5);
+    EXPECT_EQ(ch.dry, 4 + 6000);
+  }
+  // 0.3^2 x 0.25 x 100 = 2.25 -> 2; 0.5^2 x 0.25 x 40 = 2.5 -> 2 (half to even).
+  chorus small = makeEngine(edition::modern, 100, 1);
+  small.configure({.speed = 1, .depth = 0.3, .mix = 0.5, .drift = 0.1, .stages = 2});
+  EXPECT_EQ(small.channels[0].delaySize, 2);
+  chorus tiny = makeEngine(edition::modern, 40, 1);
+  tiny.configure({.speed = 1, .depth = 0.5, .mix = 0.5, .drift = 0.1, .stages = 2});
+  EXPECT_EQ(tiny.channels[0].delaySize, 2);
+}
+
+TEST(ChorusRetune, SpacesVoicesFromVoiceZero) {
+  chorus engine = makeEngine(edition::modern, 48000, 1);
+  channel& ch = engine.channels[0];
+  ch.drift = 0;
+  ch.stages = 4;
+  ch.voices[0].configure(0.75, 1.0);
+  ch.voices[6].sine = 42;  // beyond the active voices: untouched
+  const std::uint32_t before = engine.random;
+  engine.retune(ch, 2.5);
+  EXPECT_EQ(engine.random, advance(before, 8));
+  for (int i = 0; i < 4; ++i) {
+    const double phase = static_cast<double>(i) * (6.283185307179586 / 4) + 0.75;
+    EXPECT_NEAR(ch.voices[i].sine, -std::sin(phase), 1e-15) << i;
+    EXPECT_NEAR(ch.voices[i].cosine, -std::cos(phase), 1e-15) << i;
+    const double d = static_cast<double>(2.5f) * 6.283185307179586 / 44100;
+    EXPECT_EQ(ch.voices[i].stepSine, std::sin(d));
+    EXPECT_EQ(ch.voices[i].stepCosine, std::cos(d));
+  }
+  EXPECT_EQ(ch.voices[6].sine, 42);
+}
+
+TEST(ChorusRetune, DriftJittersRateAndPhaseByTheDraws) {
+  chorus engine = makeEngine(edition::modern, 48000, 1);
+  channel& ch = engine.channels[0];
+  ch.drift = 0.5;
+  ch.stages = 2;
+  ch.voices[0] = {};
+  ch.voices[0].cosine = -1;
+  engine.random = 12345;
+  const double u[4] = {advance(12345, 1) * 0x1p-32, advance(12345, 2) * 0x1p-32,
+                       advance(12345, 3) * 0x1p-32, advance(12345, 4) * 0x1p-32};
+  engine.retune(ch, 3.0);
+  for (int i = 0; i < 2; ++i) {
+    oscillator want;
+    want.configure((u[2 * i + 1] * 0.5 + i) * (6.283185307179586 / 2) + -0.0,
+                   (1 - u[2 * i] * 0.5) * 3.0);
+    EXPECT_EQ(ch.voices[i].sine, want.sine) << i;
+    EXPECT_EQ(ch.voices[i].stepSine, want.stepSine) << i;
+  }
+}
+
+TEST(ChorusOscillator, OneHertzCyclesIn44100Samples) {
+  oscillator o;
+  o.configure(0, 1.0);
+  EXPECT_EQ(o.sine, -0.0);
+  EXPECT_EQ(o.cosine, -1.0);
+  // The phase decreases: after a quarter cycle sine = -sin(-pi/2) = 1.
+  for (int i = 0; i < 11025; ++i) o.next();
+  EXPECT_NEAR(o.sine, 1.0, 1e-9);
+  for (int i = 11025; i < 44100; ++i) o.next();
+  EXPECT_NEAR(o.sine, 0.0, 1e-9);
+  EXPECT_NEAR(o.cosine, -1.0, 1e-9);
+}
+
+// ---- Voice following at zero drift ----
+
+TEST(ChorusSyncVoices, RightVoicesFollowByEdition) {
+  for (edition ed : allEditions) {
+    for (int stages : {3, 4, 5, 8}) {
+      chorus engine = makeEngine(ed, 48000, 21);
+      chorusSettings s = engine.settings;
+      s.stages = stages;
+      engine.configure(s);
+      const auto rightBefore = engine.channels[1].voices;
+      s.drift = 0;
+      engine.configure(s);
+      const channel& left = engine.channels[0];
+      const channel& right = engine.channels[1];
+      for (int i = 0; i < maxStages; ++i) {
+        const oscillator& want = i >= stages ? rightBefore[i]
+                                 : ed != edition::generic ? left.voices[i]
+                                 : stages > 4              ? left.voices[4]
+                                                           : rightBefore[i];
+        EXPECT_EQ(std::memcmp(&right.voices[i], &want, sizeof want), 0)
+            << int(ed) << " " << stages << " voice " << i;
+      }
+    }
+  }
+}
+
+TEST(ChorusSyncVoices, IdenticalInputGivesIdenticalChannelsAtZeroDrift) {
+  lcg rng{3};
+  std::vector<float> in(6000);
+  for (float& v : in) v = static_cast<float>(rng.unit() * 2 - 1);
+  for (edition ed : allEditions) {
+    for (int stages : {2, 4, 6}) {
+      chorus engine = makeEngine(ed, 48000, 8);
+      chorusSettings s{.speed = 0.7, .depth = 0.3, .mix = 0.6, .drift = 0, .stages = stages};
+      engine.configure(s);
+      std::vector<float> outL(in.size()), outR(in.size());
+      engine.process(in.data(), in.data(), outL.data(), outR.data(), 3000);
+      // Later speed and stage changes keep both channels in step where the right follows.
+      s.speed = 2.2;
+      s.stages = stages + 1;
+      engine.configure(s);
+      engine.process(in.data() + 3000, in.data() + 3000, outL.data() + 3000,
+                     outR.data() + 3000, 3000);
+      const bool follows = ed != edition::generic;
+      EXPECT_EQ(outL == outR, follows) << int(ed) << " " << stages;
+    }
+  }
+}
+
+// ---- The delay line ----
+
+TEST(ChorusSetDelay, ReplacesIndicesAndZeroesNewCells) {
+  channel ch;
+  ch.buffer.assign(100, 1.0f);
+  ch.delaySize = 20;
+  ch.input = 25;
+  ch.setDelay(10);  // E = 18: input restarts
+  EXPECT_EQ(ch.input, 4);
+  EXPECT_EQ(ch.dry, 4 + 5);
+  EXPECT_TRUE(std::all_of(ch.buffer.begin(), ch.buffer.end(), [](float v) { return v == 1; }));
+  ch.input = 15;
+  ch.setDelay(40);  // cells 18..47 are new
+  EXPECT_EQ(ch.input, 15);
+  EXPECT_EQ(ch.dry, 35);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ch.buffer[i], (i >= 18 && i < 48) ? 0.0f : 1.0f) << i;
+  ch.input = 40;
+  ch.setDelay(40);  // dry = 20 + 40 wraps by the period 44
+  EXPECT_EQ(ch.dry, 16);
+}
+
+TEST(ChorusSample, WritesFromIndexFourAndCopiesTheGuardAtWrap) {
+  chorus engine = makeEngine(edition::modern, 48000, 2);
+  channel& ch = engine.channels[0];
+  const int end = ch.delaySize + 8;
+  for (int i = 0; i < end - 4; ++i) ch.sample(static_cast<float>(i + 1), 0.5);
+  for (int i = 4; i < end; ++i) EXPECT_EQ(ch.buffer[i], static_cast<float>(i - 3)) << i;
+  EXPECT_EQ(ch.input, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(ch.buffer[i], ch.buffer[end - 4 + i]) << i;
+}
+
+// The phasor's magnitude creeps over very long runs; even a grossly oversized one keeps every
+// tap inside the buffer.
+TEST(ChorusSample, OversizedPhasorStaysInsideTheBuffer) {
+  for (double amplitude : {-1e6, -1.01, 1.01, 1e6}) {
+    chorus engine = makeEngine(edition::modern, 48000, 2);
+    channel& ch = engine.channels[0];
+    ch.voices[1] = {.sine = amplitude, .cosine = 0, .stepSine = 0, .stepCosine = 1};
+    std::vector<float> in(200, 0.5f), out(200);
+    engine.process(in.data(), in.data(), out.data(), out.data(), in.size());
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(std::isfinite(ch.sample(0.5f, 0.5))) << amplitude;
+  }
+}
+
+// ---- Output properties that follow from the arithmetic ----
+
+TEST(ChorusOutput, SilenceInGivesSilenceOut) {
+  for (edition ed : allEditions) {
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+      chorus engine = makeEngine(ed, 44100, 77);
+      engine.configure(programSettings(p));
+      std::vector<float> in(3000, 0.0f), outL(3000, 1.0f), outR(3000, 1.0f);
+      engine.process(in.data(), in.data(), outL.data(), outR.data(), in.size());
+      for (std::size_t i = 0; i < in.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outL[i]), 0u) << int(ed) << " " << p << " " << i;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(outR[i]), 0u) << int(ed) << " " << p << " " << i;
+      }
+    }
+  }
+}
+
+TEST(ChorusOutput, ConstantInputGivesConstantOutputOnceTheRingIsFull) {
+  const float level = 0.375f;  // few bits: the Hermite terms cancel exactly
+  for (edition ed : allEditions) {
+    for (std::size_t p = 0; p < presets.size(); ++p) {
+      chorus engine = makeEngine(ed, 48000, 5);
+      const chorusSettings s = programSettings(p);
+      engine.configure(s);
+      const int period = engine.channels[0].delaySize + 4;
+      const std::size_t frames = static_cast<std::size_t>(period) + 500;
+      std::vector<float> in(frames, level), outL(frames), outR(frames);
+      engine.process(in.data(), in.data(), outL.data(), outR.data(), frames);
+      // Every tap reads the level: the dry term, then each voice adds level x stageMix.
+      const double stageMix = engine.channels[0].stageMix;
+      float mixed = static_cast<float>((1 - s.mix) * level);
+      for (int v = 0; v < s.stages; ++v) {
+        mixed = static_cast<float>(static_cast<double>(mixed) + level * stageMix);
+      }
+      const float want = engine.shape(mixed);
+      for (std::size_t i = static_cast<std::size_t>(period); i < frames; ++i) {
+        ASSERT_EQ(outL[i], want) << int(ed) << " " << p << " " << i;
+        ASSERT_EQ(outR[i], want) << int(ed) << " " << p << " " << i;
+      }
+      // Before that the not yet written cells still read zero.
+      EXPECT_NE(outL[0], want);
+    }
+  }
+}
+
+TEST(ChorusOutput, ImpulseStaysInsideTheDelayRange) {
+  for (double depth : {0.1, 0.4, 1.0}) {
+    chorus engine = makeEngine(edition::modern, 48000, 9);
+    engine.configure({.speed = 3.7, .depth = depth, .mix = 1, .drift = 0.3, .stages = 8});
+    const int size = engine.channels[0].delaySize;
+    const int spacing = size + 4 + 17;
+    const int impulses = 40;
+    std::vector<float> in(static_cast<std::size_t>(spacing * impulses), 0.0f);
+    for (int k = 0; k < impulses; ++k) in[static_cast<std::size_t>(k * spacing)] = 1.0f;
+    std::vector<float> outL(in.size()), outR(in.size());
+    engine.process(in.data(), in.data(), outL.data(), outR.data(), in.size());
+    // Voices reach 3 to S + 3 samples back, each read through a 4-cell window.
+    int first = spacing, lastSeen = -1;
+    for (int k = 0; k < impulses; ++k) {
+      for (int lag = 0; lag < spacing; ++lag) {
+        if (outL[static_cast<std::size_t>(k * spacing + lag)] != 0) {
+          first = std::min(first, lag);
+          lastSeen = std::max(lastSeen, lag);
+        }
+      }
+    }
+    EXPECT_GE(first, 1) << depth;
+    EXPECT_LE(lastSeen, size + 4) << depth;
+    // Over many impulses the voices sweep most of the range.
+    EXPECT_LE(first, 3 + size / 10) << depth;
+    EXPECT_GE(lastSeen, size - size / 10) << depth;
+  }
+}
+
+TEST(ChorusOutput, DryOnlyIsAPureDelay) {
+  for (int size : {0, 1, 30, 12000}) {
+    chorus engine = makeEngine(edition::modern, 48000, 4);
+    // mix 0: stageMix is 0 and the output is the centre tap alone.
+    const double depth = std::sqrt(size / 12000.0);
+    engine.configure({.speed = 1, .depth = depth, .mix = 0, .drift = 0.2, .stages = 3});
+    ASSERT_EQ(engine.channels[0].delaySize, size);
+    const std::size_t frames = static_cast<std::size_t>(size) + 20;
+    std::vector<float> in(frames, 0.0f), outL(frames), outR(frames);
+    in[0] = 0.5f;
+    engine.process(in.data(), in.data(), outL.data(), outR.data(), frames);
+    const std::size_t lag = static_cast<std::size_t>(size + 4 - size / 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+      EXPECT_EQ(outL[i], i == lag ? engine.shape(0.5f) : 0.0f) << size << " " << i;
+    }
+  }
+}
+
+TEST(ChorusOutput, SameSeedSameOutput) {
+  lcg rng{17};
+  std::vector<float> in(5000);
+  for (float& v : in) v = static_cast<float>(rng.unit() - 0.5);
+  std::vector<float> a(5000), b(5000), c(5000), scratch(5000);
+  chorus one = makeEngine(edition::modern, 48000, 1234);
+  chorus two = makeEngine(edition::modern, 48000, 99);
+  two.process(in.data(), in.data(), scratch.data(), scratch.data(), in.size());
+  two.reset(1234);
+  chorus other = makeEngine(edition::modern, 48000, 1235);
+  for (chorus* e : {&one, &two, &other}) e->configure(programSettings(4));
+  one.process(in.data(), in.data(), a.data(), scratch.data(), in.size());
+  two.process(in.data(), in.data(), b.data(), scratch.data(), in.size());
+  other.process(in.data(), in.data(), c.data(), scratch.data(), in.size());
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST(ChorusShape, LegacyCurveIsOddAndFixesZero) {
+  chorus engine;
+  engine.edition = edition::legacyOrlen;
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(engine.shape(0.0f)), 0u);
+  lcg rng{5};
+  for (int i = 0; i < 10000; ++i) {
+    const float x = static_cast<float>(std::ldexp(rng.unit(), rng.below(40) - 20));
+    EXPECT_EQ(engine.shape(-x), -engine.shape(x)) << x;
+  }
+  // x P / (1 + P x) approaches 1 for large x.
+  EXPECT_NEAR(engine.shape(1e6f), 1.0f, 1e-6);
+}
+
+TEST(ChorusProcess, SilentBeforeInitialize) {
+  chorus engine;
+  std::vector<float> in(64, 0.5f), outL(64, 1.0f), outR(64, 1.0f);
+  engine.process(in.data(), in.data(), outL.data(), outR.data(), in.size());
+  EXPECT_TRUE(std::all_of(outL.begin(), outL.end(), [](float v) { return v == 0; }));
+  EXPECT_TRUE(std::all_of(outR.begin(), outR.end(), [](float v) { return v == 0; }));
+}
+
+TEST(ChorusProcess, ClearDelayLinesKeepsIndicesAndVoices) {
+  chorus engine = makeEngine(edition::modern, 48000, 6);
+  std::vector<float> in(333, 0.5f), out(333);
+  engine.process(in.data(), in.data(), out.data(), out.data(), in.size());
+  const chorus before = engine;
+  engine.clearDelayLines();
+  for (int c = 0; c < 2; ++c) {
+    const channel& ch = engine.channels[c];
+    EXPECT_TRUE(std::all_of(ch.buffer.begin(), ch.buffer.end(), [](float v) { return v == 0; }));
+    EXPECT_EQ(ch.input, before.channels[c].input);
+    EXPECT_EQ(ch.dry, before.channels[c].dry);
+    EXPECT_EQ(std::memcmp(&ch.voices, &before.channels[c].voices, sizeof ch.voices), 0);
+  }
+  EXPECT_EQ(engine.random, before.random);
+}
+
+// ---- The block kernels against the per-sample form ----
+
+struct kernelCase {
+  const char* name;
+  detail::channelKernel kernel;
+};
+
+std::vector<kernelCase> availableKernels() {
+  std::vector<kernelCase> kernels{{"sse2", &detail::runChannelSSE2}};
+  if (detail::avx2Supported()) kernels.push_back({"avx2", &detail::runChannelAVX2});
+  return kernels;
+}
+
+chorusSettings randomSettings(lcg& rng) {
+  // Mostly the processor's grid (single-precision plain values), sometimes a repeat.
+  chorusSettings s;
+  s.speed = static_cast<double>(static_cast<float>(0.001 + 10 * std::pow(rng.unit(), 3)));
+  s.depth = static_cast<double>(static_cast<float>(1 + 99 * rng.unit())) * 0.01;
+  s.mix = static_cast<double>(static_cast<float>(100 * rng.unit())) * 0.01;
+  s.drift = rng.below(4) == 0 ? 0 : static_cast<double>(static_cast<float>(100 * rng.unit())) * 0.01;
+  s.stages = 1 + rng.below(8);
+  return s;
+}
+
+TEST(ChorusKernels, MatchThePerSampleFormBitForBit) {
+  for (const kernelCase& k : availableKernels()) {
+    for (edition ed : allEditions) {
+      lcg rng{static_cast<std::uint32_t>(1000 + static_cast<int>(ed))};
+      for (double rate : {44100.0, 48000.0, 96000.0, 200.0}) {
+        chorus fast = makeEngine(ed, rate, rng.next());
+        chorus slow = fast;
+        std::vector<float> inL(3000), inR(3000), fastL(3000), fastR(3000), slowL(3000),
+            slowR(3000);
+        for (int round = 0; round < 40; ++round) {
+          if (rng.below(3) != 0) {
+            const chorusSettings s = rng.below(5) == 0 ? programSettings(static_cast<std::size_t>(rng.below(9)))
+                                                       : randomSettings(rng);
+            fast.configure(s);
+            slow.configure(s);
+          }
+          if (rng.below(10) == 0) {
+            const std::uint32_t seed = rng.next();
+            fast.reset(seed);
+            slow.reset(seed);
+          }
+          const std::size_t frames = static_cast<std::size_t>(
+              rng.below(4) == 0 ? rng.below(8) : rng.below(3000));
+          const double level = std::ldexp(1.0, rng.below(12) - 6);
+          for (std::size_t i = 0; i < frames; ++i) {
+            inL[i] = static_cast<float>((rng.unit() * 2 - 1) * level);
+            inR[i] = static_cast<float>((rng.unit() * 2 - 1) * level);
+          }
+          detail::processWith(fast, k.kernel, inL.data(), inR.data(), fastL.data(),
+                              fastR.data(), frames);
+          processPerSample(slow, inL.data(), inR.data(), slowL.data(), slowR.data(), frames);
+          ASSERT_EQ(std::memcmp(fastL.data(), slowL.data(), frames * sizeof(float)), 0)
+              << k.name << " edition " << int(ed) << " rate " << rate << " round " << round;
+          ASSERT_EQ(std::memcmp(fastR.data(), slowR.data(), frames * sizeof(float)), 0)
+              << k.name << " edition " << int(ed) << " rate " << rate << " round " << round;
+          for (int c = 0; c < 2; ++c) {
+            ASSERT_EQ(fast.channels[c].input, slow.channels[c].input);
+            ASSERT_EQ(fast.channels[c].dry, slow.channels[c].dry);
+            ASSERT_EQ(std::memcmp(&fast.channels[c].voices, &slow.channels[c].voices,
+                                  sizeof(slow.channels[c].voices)),
+                      0);
+            ASSERT_EQ(fast.channels[c].buffer, slow.channels[c].buffer);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(ChorusKernels, InPlaceAndSpecialValues) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float specials[] = {0.0f, -0.0f, 1e30f, -1e30f, 40.0f, -32.0f, 1e-40f, inf, -inf,
+                            std::bit_cast<float>(0x7fc12345u)};
+  for (const kernelCase& k : availableKernels()) {
+    for (edition ed : allEditions) {
+      lcg rng{42};
+      chorus fast = makeEngine(ed, 48000, 3);
+      chorus slow = fast;
+      const chorusSettings s{.speed = 5, .depth = 0.02, .mix = 0.4, .drift = 0.5, .stages = 5};
+      fast.configure(s);
+      slow.configure(s);
+      std::vector<float> left(700), right(700), slowL(700), slowR(700);
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        left[i] = rng.below(5) == 0 ? specials[rng.below(10)] : static_cast<float>(rng.unit() * 40 - 20);
+        right[i] = static_cast<float>(rng.unit() - 0.5);
+      }
+      const std::vector<float> inL = left, inR = right;
+      processPerSample(slow, inL.data(), inR.data(), slowL.data(), slowR.data(), left.size());
+      detail::processWith(fast, k.kernel, left.data(), right.data(), left.data(), right.data(),
+                          left.size());
+      for (std::size_t i = 0; i < left.size(); ++i) {
+        // NaN payloads may differ where two NaNs meet in one operation; NaN-ness may not.
+        if (std::isnan(slowL[i])) {
+          ASSERT_TRUE(std::isnan(left[i])) << k.name << " " << i;
+        } else {
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(left[i]), std::bit_cast<std::uint32_t>(slowL[i]))
+              << k.name << " edition " << int(ed) << " " << i;
+        }
+      }
+      EXPECT_EQ(std::memcmp(right.data(), slowR.data(), right.size() * sizeof(float)), 0);
+    }
+  }
+}
+
+// The saturation curves of the kernels, checked over a broad sweep of single-precision values.
+TEST(ChorusKernels, SaturationMatchesOverTheFloatRange) {
+  for (const kernelCase& k : availableKernels()) {
+    for (edition ed : {edition::modern, edition::legacyOrlen}) {
+      chorus engine = makeEngine(ed, 48000, 1);
+      engine.configure({.speed = 1, .depth = 0, .mix = 0, .drift = 0, .stages = 1});
+      // Depth 0 and mix 0: the output is the saturated input four samples later (finite,
+      // non-zero input, so the voices' zero-weighted terms add nothing).
+      std::vector<float> in, out;
+      for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 0x1357u) {
+        in.push_back(std::bit_cast<float>(bits));
+        in.push_back(-std::bit_cast<float>(bits));
+      }
+      in.insert(in.end(), 4, 0.0f);
+      out.resize(in.size());
+      std::vector<float> right(in.size());
+      detail::processWith(engine, k.kernel, in.data(), in.data(), out.data(), right.data(),
+                          in.size());
+      for (std::size_t i = 0; i + 4 < in.size(); ++i) {
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[i + 4]),
+                  std::bit_cast<std::uint32_t>(engine.shape(in[i])))
+            << k.name << " " << int(ed) << " " << in[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvinchorus

@@ -1,0 +1,88 @@
+#pragma once
+// The factory programs of a processor that offers FactoryProgramProvider: the Program choice
+// parameter, the selection of programs by the controller and by host automation, and the entry
+// functions behind the host's IUnitInfo questions.
+//
+// The selection word is shared by three threads' paths: setProcessing sets and clears its bit 31
+// (processing on), the controller and a state load write its low bits (the pending program index
+// plus 1, 0 for none), and the process road carries out a pending selection at the start of a
+// block. Every change is an atomic OR, AND or compare-and-swap on that one word.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "harmel/include/vst3/controller.hpp"
+#include "harmel/pkg/framework/param/parameter.hpp"
+#include "harmel/pkg/framework/param/registry.hpp"
+#include "harmel/pkg/framework/process/context.hpp"
+#include "harmel/pkg/plugin/processor.hpp"
+#include "support/error.hpp"
+
+namespace harmel::plugin {
+
+// Bit 31 of the selection word: processing is switched on.
+inline constexpr uint32_t kSelectionProcessing = 0x80000000u;
+// Bits 0 .. 30: the pending program index plus 1.
+inline constexpr uint32_t kSelectionPendingMask = 0x7FFFFFFFu;
+
+class factoryPrograms {
+ public:
+  FactoryProgramList list;  // the provider's list with its own copy of the names
+  std::shared_ptr<framework::param::Parameter> parameter;  // the Program parameter
+  std::function<void(int32_t)> apply;  // the provider's ApplyFactoryProgram
+  std::atomic<uint32_t> selection{0};  // the selection word (see the top of this file)
+
+  // [any thread, real-time] The program index a normalized value names: the parameter's
+  // Denormalize truncated; none for NaN or an infinite value.
+  std::optional<int32_t> index(double normalized) const noexcept;
+
+  // [main-thread] Selects the program that normalized names: at once while processing is off,
+  // else left pending for the next process call (replacing an earlier pending one).
+  // NaN or infinite: vst3 Error(-2), nothing changes.
+  support::Error selectFromController(double normalized);
+
+  // [any thread] Switches to program index unless the parameter already shows it: the
+  // product's ApplyFactoryProgram first (the parameter still shows the program being left),
+  // then the parameter's plain value.
+  void applyIndex(int32_t index);
+
+  // [audio-thread] Once per process call, with the block's changes in collection order and
+  // before they are sorted: carries out a pending selection, or clears it when a Program change
+  // of the block names that very program (the road applies it at the change's offset then).
+  // While Program changes of the block name only other programs, the selection stays pending.
+  void applyPending(std::span<const framework::process::ParameterChange> changes);
+
+  // [any thread] Drops a pending selection and keeps the processing bit (a state load).
+  void clearPending() noexcept { selection.fetch_and(kSelectionProcessing); }
+  // [main-thread] setProcessing(true): marks processing on before the road opens.
+  void markProcessing() noexcept { selection.fetch_or(kSelectionProcessing); }
+  // [main-thread] setProcessing(false): clears the mark after the road has closed.
+  void clearProcessing() noexcept { selection.fetch_and(kSelectionPendingMask); }
+};
+
+// [main-thread, instance creation] Checks the provider's list, adds the Program parameter to
+// registry and answers the program list. Nothing is added to the registry when the list is
+// refused.
+support::Result<std::shared_ptr<factoryPrograms>> newFactoryPrograms(
+    FactoryProgramProvider& provider, const std::shared_ptr<framework::param::Registry>& registry);
+
+// [any thread] The factory programs of component id, or nullptr for an unknown id or a
+// component without programs. Keep the answer alive while using it: the component may be
+// released meanwhile.
+std::shared_ptr<factoryPrograms> getFactoryPrograms(uintptr_t id) noexcept;
+
+// Entry functions behind the host-facing unit object (contained failures answer 0 or 1).
+// [main-thread] 1 when component id has factory programs, else 0.
+int32_t GoFactoryProgramListCount(uintptr_t id) noexcept;
+// [main-thread] Fills info with the program list: 0; no programs or info NULL: 1.
+int32_t GoFactoryProgramListInfo(uintptr_t id, vst3abi::ProgramListInfo* info) noexcept;
+// [main-thread] The name of program programIndex of list listId into the 128 units of name: 0;
+// no programs, name NULL, another list or an index out of range: 1, nothing written.
+int32_t GoFactoryProgramName(uintptr_t id, int32_t listId, int32_t programIndex,
+                             char16_t* name) noexcept;
+
+}  // namespace harmel::plugin

@@ -1,0 +1,39 @@
+#pragma once
+// What a product hands the binding: one Plugin per factory class, and the factory information.
+
+#include <memory>
+#include <string>
+
+#include "harmel/pkg/framework/plugin/info.hpp"
+#include "harmel/pkg/plugin/processor.hpp"
+
+namespace harmel::plugin {
+
+// One plug-in class of a product.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  // [main-thread] A new, independent processor for one component instance; nullptr makes the
+  // instance creation fail.
+  virtual std::shared_ptr<Processor> CreateProcessor() = 0;
+  // [load time] The class information; read once when the classes are registered.
+  virtual framework::plugin::Info GetInfo() = 0;
+};
+
+// The vendor information the factory reports.
+struct FactoryInfo {
+  std::string Vendor;
+  std::string URL;
+  std::string Email;
+
+  bool operator==(const FactoryInfo&) const = default;
+};
+
+// What getFactoryInfo reports: the binding's own defaults until SetFactoryInfo replaces them.
+// Written only during load, read lock-free afterwards.
+const FactoryInfo& globalFactoryInfo() noexcept;
+
+// Replaces all three fields at once (an empty Email reports an empty e-mail). [load time]
+void SetFactoryInfo(FactoryInfo info);
+
+}  // namespace harmel::plugin
