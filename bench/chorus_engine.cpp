@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
 
 namespace {
@@ -28,7 +29,9 @@ chorusSettings programSettings(int program) {
           .stages = static_cast<int>(std::nearbyint(v[1]))};
 }
 
-void run(benchmark::State& state, edition ed, bool perSample) {
+// kernel: the one chorus::process selects when null.
+void run(benchmark::State& state, edition ed, bool perSample,
+         tarvinchorus::detail::channelKernel kernel = nullptr) {
   const int program = static_cast<int>(state.range(0));
   chorus engine;
   engine.edition = ed;
@@ -54,6 +57,9 @@ void run(benchmark::State& state, edition ed, bool perSample) {
       for (std::size_t i = 0; i < blockFrames; ++i) {
         outR[i] = engine.shape(engine.channels[1].sample(inR[i], engine.settings.mix));
       }
+    } else if (kernel != nullptr) {
+      tarvinchorus::detail::processWith(engine, kernel, inL.data(), inR.data(), outL.data(),
+                                        outR.data(), blockFrames);
     } else {
       engine.process(inL.data(), inR.data(), outL.data(), outR.data(), blockFrames);
     }
@@ -71,10 +77,25 @@ void BM_Modern(benchmark::State& state) { run(state, edition::modern, false); }
 void BM_LegacyOrlen(benchmark::State& state) { run(state, edition::legacyOrlen, false); }
 void BM_Generic(benchmark::State& state) { run(state, edition::generic, false); }
 void BM_PerSampleModern(benchmark::State& state) { run(state, edition::modern, true); }
+// Each instruction-set level on its own, where the processor has it.
+void BM_KernelSSE2(benchmark::State& state) {
+  run(state, edition::modern, false, &tarvinchorus::detail::runChannelSSE2);
+}
+void BM_KernelAVX2(benchmark::State& state) {
+  if (!tarvinchorus::detail::avx2Supported()) return state.SkipWithError("no AVX2");
+  run(state, edition::modern, false, &tarvinchorus::detail::runChannelAVX2);
+}
+void BM_KernelAVX512(benchmark::State& state) {
+  if (!tarvinchorus::detail::avx512Supported()) return state.SkipWithError("no AVX-512");
+  run(state, edition::modern, false, &tarvinchorus::detail::runChannelAVX512);
+}
 
 BENCHMARK(BM_Modern)->DenseRange(0, 8);
 BENCHMARK(BM_LegacyOrlen)->DenseRange(0, 8);
 BENCHMARK(BM_Generic)->Arg(0)->Arg(8);
 BENCHMARK(BM_PerSampleModern)->Arg(0)->Arg(8);
+BENCHMARK(BM_KernelSSE2)->Arg(0)->Arg(8);
+BENCHMARK(BM_KernelAVX2)->Arg(0)->Arg(8);
+BENCHMARK(BM_KernelAVX512)->Arg(0)->Arg(8);
 
 }  // namespace

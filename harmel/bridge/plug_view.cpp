@@ -1,13 +1,197 @@
-// Placeholder until the plug view is written: no component has a view.
-
 #include "harmel/bridge/plug_view.hpp"
+
+#include <cstring>
+#include <new>
+
+#include "harmel/bridge/plug_view_timer.hpp"
+#include "harmel/pkg/plugin/view_bridge.hpp"
 
 namespace harmel::bridge {
 
-vst3abi::IPlugView* controller_createView(vst3abi::IEditController* /*owner*/,
-                                          uintptr_t /*componentId*/,
-                                          const char* /*name*/) noexcept {
-  return nullptr;
+namespace {
+
+using vst3abi::IPlugView;
+using vst3abi::IPlugViewContentScaleSupport;
+using vst3abi::tresult;
+using vst3abi::TUID;
+using vst3abi::ViewRect;
+
+PlugView* self(IPlugView* v) noexcept { return reinterpret_cast<PlugView*>(v); }
+IPlugView* iface(PlugView* v) noexcept { return reinterpret_cast<IPlugView*>(v); }
+PlugView* viewOf(IPlugViewContentScaleSupport* s) noexcept {
+  return reinterpret_cast<ViewScale*>(s)->view;
+}
+
+tresult view_query_interface(IPlugView* v, const TUID iid, void** obj) noexcept {
+  if (obj == nullptr) return vst3abi::kInvalidArgument;
+  *obj = nullptr;
+  if (iid == nullptr) return vst3abi::kInvalidArgument;
+  PlugView* view = self(v);
+  if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
+      vst3abi::TUIDEquals(iid, vst3abi::IPlugView_iid)) {
+    view->references.fetch_add(1, std::memory_order_relaxed);
+    *obj = view;
+    return vst3abi::kResultOk;
+  }
+  if (view->scalable == 1 && vst3abi::TUIDEquals(iid, vst3abi::IPlugViewContentScaleSupport_iid)) {
+    view->references.fetch_add(1, std::memory_order_relaxed);
+    *obj = &view->scale;
+    return vst3abi::kResultOk;
+  }
+  return vst3abi::kNoInterface;
+}
+
+uint32_t view_add_ref(IPlugView* v) noexcept {
+  return self(v)->references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t view_release(IPlugView* v) noexcept {
+  PlugView* view = self(v);
+  const uint32_t count = view->references.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (count == 0) {
+    // The editor is removed (when attached) before the host objects go.
+    plugin::GoPlugViewDestroy(view->goView);
+    hostRelease(view->frame);
+    hostRelease(view->owner);
+    delete view;
+  }
+  return count;
+}
+
+tresult view_supports_platform(IPlugView* v, vst3abi::FIDString type) noexcept {
+  return plugin::GoPlugViewSupportsPlatform(self(v)->goView, type);
+}
+
+tresult view_attach(IPlugView* v, void* parent, vst3abi::FIDString type) noexcept {
+  return plugin::GoPlugViewAttach(self(v)->goView, reinterpret_cast<uintptr_t>(parent), type);
+}
+
+tresult view_remove(IPlugView* v) noexcept { return plugin::GoPlugViewRemove(self(v)->goView); }
+
+tresult view_wheel(IPlugView* v, float distance) noexcept {
+  return plugin::GoPlugViewWheel(self(v)->goView, distance);
+}
+
+tresult view_key_down(IPlugView* v, vst3abi::char16 key, int16_t keyCode,
+                      int16_t modifiers) noexcept {
+  return plugin::GoPlugViewKey(self(v)->goView, static_cast<uint16_t>(key), keyCode, modifiers, 1);
+}
+
+tresult view_key_up(IPlugView* v, vst3abi::char16 key, int16_t keyCode,
+                    int16_t modifiers) noexcept {
+  return plugin::GoPlugViewKey(self(v)->goView, static_cast<uint16_t>(key), keyCode, modifiers, 0);
+}
+
+tresult view_get_size(IPlugView* v, ViewRect* rect) noexcept {
+  return plugin::GoPlugViewGetSize(self(v)->goView, rect);
+}
+
+tresult view_resize(IPlugView* v, ViewRect* rect) noexcept {
+  return plugin::GoPlugViewResize(self(v)->goView, rect);
+}
+
+tresult view_focus(IPlugView* v, vst3abi::TBool state) noexcept {
+  return plugin::GoPlugViewFocus(self(v)->goView, state);
+}
+
+tresult view_set_frame(IPlugView* v, vst3abi::IPlugFrame* frame) noexcept {
+  PlugView* view = self(v);
+  if (frame == view->frame) return vst3abi::kResultOk;
+  hostAddRef(frame);
+  vst3abi::IPlugFrame* old = view->frame;
+  view->frame = frame;
+  hostRelease(old);
+  return vst3abi::kResultOk;
+}
+
+tresult view_can_resize(IPlugView* v) noexcept {
+  return plugin::GoPlugViewCanResize(self(v)->goView);
+}
+
+tresult view_constrain_size(IPlugView* v, ViewRect* rect) noexcept {
+  return plugin::GoPlugViewConstrainSize(self(v)->goView, rect);
+}
+
+tresult view_scale_query_interface(IPlugViewContentScaleSupport* s, const TUID iid,
+                                   void** obj) noexcept {
+  return view_query_interface(iface(viewOf(s)), iid, obj);
+}
+
+uint32_t view_scale_add_ref(IPlugViewContentScaleSupport* s) noexcept {
+  return view_add_ref(iface(viewOf(s)));
+}
+
+uint32_t view_scale_release(IPlugViewContentScaleSupport* s) noexcept {
+  return view_release(iface(viewOf(s)));
+}
+
+tresult view_scale_set(IPlugViewContentScaleSupport* s, vst3abi::ScaleFactor factor) noexcept {
+  return plugin::GoPlugViewScale(viewOf(s)->goView, factor);
+}
+
+// A zeroed view without tables; NULL when memory is short.
+PlugView* createPlugView() noexcept { return new (std::nothrow) PlugView{}; }
+
+// What the view bridge reaches of this view.
+const plugin::PlugViewCalls plugViewCalls = {
+    [](void* view, const ViewRect* target) noexcept -> int32_t {
+      return requestPlugViewResize(static_cast<PlugView*>(view), target);
+    },
+    [](void* view, uintptr_t tick, uint64_t milliseconds) noexcept -> void* {
+      return startPlugViewTimer(static_cast<PlugView*>(view), tick, milliseconds);
+    },
+    [](void* timer) noexcept { stopPlugViewTimer(static_cast<PlugViewTimer*>(timer)); },
+};
+
+}  // namespace
+
+const vst3abi::IPlugViewVtbl view_vtable = {
+    view_query_interface, view_add_ref,    view_release,    view_supports_platform,
+    view_attach,          view_remove,     view_wheel,      view_key_down,
+    view_key_up,          view_get_size,   view_resize,     view_focus,
+    view_set_frame,       view_can_resize, view_constrain_size,
+};
+
+const vst3abi::IPlugViewContentScaleSupportVtbl view_scale_vtable = {
+    view_scale_query_interface,
+    view_scale_add_ref,
+    view_scale_release,
+    view_scale_set,
+};
+
+IPlugView* controller_createView(vst3abi::IEditController* owner, uintptr_t componentId,
+                                 const char* name) noexcept {
+  if (name == nullptr || std::strcmp(name, vst3abi::kEditor) != 0) return nullptr;
+  PlugView* view = createPlugView();
+  if (view == nullptr) return nullptr;
+  const uintptr_t handle =
+      plugin::GoEditControllerCreateView(componentId, view, &plugViewCalls, &view->scalable);
+  if (handle == 0) {
+    delete view;
+    return nullptr;
+  }
+  view->goView = handle;
+  view->scale.view = view;
+  view->owner = owner;
+  view->iface = &view_vtable;
+  view->scale.iface = &view_scale_vtable;
+  view->references.store(1, std::memory_order_relaxed);
+  hostAddRef(owner);
+  return iface(view);
+}
+
+int32_t requestPlugViewResize(PlugView* view, const ViewRect* target) noexcept {
+  vst3abi::IPlugFrame* frame = view->frame;
+  if (frame == nullptr) return vst3abi::kResultFalse;
+  hostAddRef(frame);
+  view_add_ref(iface(view));
+  ViewRect rect = *target;  // the host's slot takes a mutable rect
+  const tresult result = frame->lpVtbl != nullptr && frame->lpVtbl->resizeView != nullptr
+                             ? frame->lpVtbl->resizeView(frame, iface(view), &rect)
+                             : vst3abi::kResultFalse;
+  hostRelease(frame);
+  view_release(iface(view));  // the last reference when the host dropped its own meanwhile
+  return result;
 }
 
 }  // namespace harmel::bridge

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "harmel/pkg/framework/param/parameter.hpp"
+#include "support/atomic_shared_ptr.hpp"
 #include "support/error.hpp"
 #include "support/io.hpp"
 
@@ -91,9 +92,9 @@ class Bank {
 
   std::vector<std::shared_ptr<Parameter>> controls_;
   int32_t count_ = 0;
-  std::atomic<std::shared_ptr<Parameter>> selector_;
+  support::AtomicSharedPtr<Parameter> selector_;
   std::atomic<int32_t> active_{0};
-  std::atomic<std::shared_ptr<slotValues>> slots_;
+  support::AtomicSharedPtr<slotValues> slots_;
 
   // Sets replaced by Load, kept until no reader holds them any more, so that a reader on the
   // audio thread never drops the last reference (and never frees memory). Only Load touches it.

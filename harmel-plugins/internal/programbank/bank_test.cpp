@@ -168,7 +168,8 @@ TEST(BankSave, ReportsTheWritersFailure) {
 TEST(BankLoad, ReplacesTheRowsForTheNextSwitchOnly) {
   Fixture f;
   f.controls[0]->SetNormalized(0.3);
-  support::BytesReader r(record(uniformCells(1.0)));
+  const std::vector<uint8_t> ones = record(uniformCells(1.0));
+  support::BytesReader r(ones);
   ASSERT_TRUE(f.bank->Load(r).ok());
   EXPECT_EQ(f.bank->Active(), 0);
   EXPECT_EQ(f.controls[0]->GetNormalized(), 0.3);  // the controls keep their values
@@ -228,6 +229,9 @@ TEST(BankLoad, EmptyStreamKeepsTheRowsAndReaderErrorsPassThrough) {
 // A Save racing with Selects sees every row either before or after a Select's write.
 TEST(BankConcurrency, SaveNeverSeesHalfARow) {
   Fixture f;
+  for (const auto& c : f.controls) c->SetNormalized(0);
+  f.bank->Select(1);
+  f.bank->Select(0);
   std::atomic<bool> stop{false};
   std::thread selector([&] {
     // Each round leaves program 0 with all five controls at one new value, so row 0 is always
@@ -239,12 +243,14 @@ TEST(BankConcurrency, SaveNeverSeesHalfARow) {
       f.bank->Select(0);
     }
   });
-  for (int i = 0; i < 2000; ++i) {
+  int torn = 0;
+  for (int i = 0; i < 50000; ++i) {
     const std::vector<double> row0 = f.row(0);
-    for (double v : row0) ASSERT_EQ(v, row0[0]) << "save " << i;
+    if (row0 != std::vector<double>(kControls, row0[0])) ++torn;
   }
   stop = true;
   selector.join();
+  EXPECT_EQ(torn, 0);
 }
 
 // Loads swap whole sets of rows while Selects and Saves read them: no reader may find a set freed.
@@ -254,20 +260,24 @@ TEST(BankConcurrency, LoadsSwapRowsUnderReaders) {
   std::thread selector([&] {
     for (int i = 0; !stop.load(); ++i) f.bank->Select(i % kPrograms);
   });
+  std::atomic<int> badSaves{0};
   std::thread saver([&] {
     while (!stop.load()) {
       support::BytesWriter w;
-      ASSERT_TRUE(f.bank->Save(w).ok());
-      ASSERT_EQ(w.Bytes().size(), 364u);
+      if (!f.bank->Save(w).ok() || w.Bytes().size() != 364u) ++badSaves;
     }
   });
+  int badLoads = 0;
   for (int i = 0; i < 2000; ++i) {
-    support::BytesReader r(record(uniformCells((i % 100) / 100.0)));
-    ASSERT_TRUE(f.bank->Load(r).ok());
+    const std::vector<uint8_t> bytes = record(uniformCells((i % 100) / 100.0));
+    support::BytesReader r(bytes);
+    if (!f.bank->Load(r).ok()) ++badLoads;
   }
   stop = true;
   selector.join();
   saver.join();
+  EXPECT_EQ(badLoads, 0);
+  EXPECT_EQ(badSaves.load(), 0);
 }
 
 }  // namespace

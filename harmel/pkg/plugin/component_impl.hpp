@@ -31,11 +31,24 @@
 #include "harmel/pkg/plugin/host_call.hpp"
 #include "harmel/pkg/plugin/processor.hpp"
 #include "harmel/pkg/vst3/records.hpp"
+#include "support/atomic_shared_ptr.hpp"
 #include "support/error.hpp"
 
 namespace harmel::plugin {
 
 class componentWrapper;
+
+// The slot of the adapter's current process context: loads and replaces are atomic. load takes
+// the order argument of std::atomic (and always orders at least as acquire), so callers written
+// for that type keep working; std::atomic<std::shared_ptr> itself is avoided because g++ 12
+// releases its internal lock with relaxed order.
+class processContextSlot : public support::AtomicSharedPtr<framework::process::Context> {
+ public:
+  std::shared_ptr<framework::process::Context> load(
+      std::memory_order = std::memory_order_seq_cst) const noexcept {
+    return AtomicSharedPtr::load();
+  }
+};
 
 // The largest block until a setupProcessing brings a positive maximum.
 inline constexpr int32_t kDefaultMaxBlockSize = 8192;
@@ -146,14 +159,14 @@ class componentImpl final : public Component {
   // Set once by instance creation, before the component is published; none without programs.
   std::shared_ptr<factoryPrograms> programs;
   // The context the next process call uses; replaced whole by SetupProcessing.
-  std::atomic<std::shared_ptr<framework::process::Context>> processCtx;
+  processContextSlot processCtx;
   // Cached by Initialize (and by SetupProcessing when still unset). [main-thread]
   std::shared_ptr<framework::bus::Configuration> busConfig;
   // Bits of the sample rate of the last setupProcessing; 0 before.
   std::atomic<uint64_t> sampleRateBits{0};
   // True between setProcessing(true) and setProcessing(false).
   std::atomic<bool> processing{false};
-  int32_t maxBlockSize = kDefaultMaxBlockSize;  // under mu
+  std::atomic<int32_t> maxBlockSize{kDefaultMaxBlockSize};  // written under mu
   bool active = false;                          // under mu; recorded only
   bool terminated = false;                      // under mu
   std::mutex mu;
@@ -175,6 +188,10 @@ class componentImpl final : public Component {
   int32_t cSampleOffset = 0;
   double cValue = 0;
   vst3abi::Event cEvent{};
+  // The processor as AutomationParameterProcessor (null when it is none), looked up by the road
+  // on its first block with changes rather than per group. [audio-thread]
+  AutomationParameterProcessor* automationProcessor = nullptr;
+  bool automationKnown = false;
 };
 
 // The arrangement of a bus with that many channels (VST 3 speaker bits).

@@ -61,6 +61,8 @@ void logPanic(std::string_view operation, std::string_view value,
   writeAll("\n");
 }
 
+void writeLog(std::string_view text) noexcept { writeAll(text); }
+
 void logCurrentPanic(std::string_view operation) noexcept {
   try {
     throw;

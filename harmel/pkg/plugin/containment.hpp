@@ -38,6 +38,10 @@ class Panic : public std::exception {
 void logPanic(std::string_view operation, std::string_view value,
               std::span<void* const> frames = {}) noexcept;
 
+// Writes text to standard error with one write where possible, so lines of concurrent
+// callers do not interleave. Never throws.
+void writeLog(std::string_view text) noexcept;
+
 // Inside a catch block: logs the exception being handled under operation.
 void logCurrentPanic(std::string_view operation) noexcept;
 

@@ -27,7 +27,8 @@ namespace harmel::plugin {
 
 class componentWrapper;
 
-// The platform type the host passes to the plug view ("X11EmbedWindowID" for X11 embedding).
+// The platform type the host passes to the plug view ("X11EmbedWindowID" for X11 embedding);
+// it points into the host's text and is valid only during the call it is given to.
 using EditorPlatform = std::string_view;
 
 // An editor size in pixels.

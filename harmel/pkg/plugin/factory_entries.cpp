@@ -2,8 +2,10 @@
 
 #include <cstring>
 
+#include "harmel/include/vst3/funknown.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
+#include "harmel/pkg/plugin/instance.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/plugin/plugin.hpp"
 #include "harmel/pkg/plugin/strings.hpp"
@@ -46,10 +48,23 @@ int32_t GoGetClassInfo(int32_t index, uint8_t* cid, int32_t* cardinality, char* 
   });
 }
 
-int32_t GoCreateInstance(const char* /*cid*/, const char* /*iid*/, void** obj) noexcept {
+int32_t GoCreateInstance(const char* cid, const char* iid, void** obj) noexcept {
   WaitForModuleInit();
-  if (obj != nullptr) *obj = nullptr;
-  return 1;
+  if (obj == nullptr) return vst3abi::kInvalidArgument;
+  *obj = nullptr;
+  if (cid == nullptr || iid == nullptr) return vst3abi::kInvalidArgument;
+  vst3abi::FUnknown* object = createInstanceObject(cid);
+  if (object == nullptr) return vst3abi::kNoInterface;
+  const vst3abi::tresult r =
+      object->lpVtbl->queryInterface(object, reinterpret_cast<const uint8_t*>(iid), obj);
+  // Drops the creation reference; after a refused query that is the last one, and the new
+  // instance is torn down.
+  object->lpVtbl->release(object);
+  if (r != vst3abi::kResultOk) {
+    *obj = nullptr;
+    return vst3abi::kNoInterface;
+  }
+  return vst3abi::kResultOk;
 }
 
 }  // namespace harmel::plugin

@@ -33,9 +33,11 @@ int32_t GoCountClasses() noexcept;
 int32_t GoGetClassInfo(int32_t index, uint8_t* cid, int32_t* cardinality, char* category,
                        char* name) noexcept;
 
-// [main-thread] Creates an instance of class cid and answers its interface iid in *obj.
-// Instance creation is not built yet: *obj (when obj is not NULL) becomes NULL and the answer
-// is 1.
+// [main-thread] Creates an instance of class cid (16 identifier bytes) and answers its
+// interface iid (16 bytes) in *obj with the one reference the host owns: 0. obj NULL: 2,
+// nothing written; else *obj = NULL first; cid or iid NULL: 2. Unknown class, no processor,
+// refused factory programs or no memory: -1. An interface the component does not offer: -1,
+// and the new instance is torn down at once.
 int32_t GoCreateInstance(const char* cid, const char* iid, void** obj) noexcept;
 
 }  // namespace harmel::plugin

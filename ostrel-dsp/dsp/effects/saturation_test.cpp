@@ -16,9 +16,14 @@ TEST(ZUVContinuousTanh4, SpecialValues) {
     float in;
     float want;
   } cases[] = {
-      {0.0f, 0.0f},     {-0.0f, 0.0f},  // the arithmetic yields +0 for both zeros
-      {32.0f, 1.0f},    {-32.0f, -1.0f}, {1e30f, 1.0f}, {-1e30f, -1.0f},
-      {inf, 1.0f},      {-inf, -1.0f},
+      {0.0f, 0.0f},
+      {-0.0f, 0.0f},  // the arithmetic yields +0 for both zeros
+      {32.0f, 1.0f},
+      {-32.0f, -1.0f},
+      {1e30f, 1.0f},
+      {-1e30f, -1.0f},
+      {inf, 1.0f},
+      {-inf, -1.0f},
       {std::nextafter(32.0f, 0.0f), 1.0f},  // just inside the clamp the curve has reached 1
   };
   for (const Case& c : cases) {

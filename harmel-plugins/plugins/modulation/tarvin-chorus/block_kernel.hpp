@@ -1,109 +1,117 @@
 #pragma once
-// The body of the block kernels, written once over a vector type V and included by the
+// The body of the block kernels, written once over vector types and included by the
 // translation unit of each instruction-set level. Everything here has internal linkage, so a
 // unit built for a wider instruction set shares no code with the baseline.
 //
-// V provides: lanes; D (lanes doubles), F (at least lanes floats), I (at least lanes int32)
-// and the operations used below, each one IEEE operation per lane.
+// A vector type V provides: lanes; D (lanes doubles), F (lanes floats), I (lanes int32) and
+// the operations used below, each one IEEE operation per lane.
 //
-// A block runs in three passes; each lane repeats the per-sample arithmetic exactly, so the
-// bits do not change:
-//  1. sample by sample: centre tap, the voices' LFOs, tap positions and Hermite values (lanes
-//     are voices), the write into the delay line;
-//  2. the voice sum, rounded to single precision after every voice in voice order (lanes are
-//     samples);
+// A block of samples runs in three passes, each short enough for the processor to overlap
+// many samples; every lane repeats the per-sample arithmetic exactly, so the bits do not change:
+//  1. sample by sample in order: the centre tap; the voices' LFOs, tap fractions and tap
+//     positions (lanes are voices, vector type VT); a copy of each voice's 4-cell window; the
+//     write into the delay line;
+//  2. the Hermite values and the voice sum, rounded to single precision after every voice in
+//     voice order (lanes are samples, vector type VS);
 //  3. the saturation curve (lanes are samples).
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 
 namespace tarvinchorus::detail {
 namespace {
 
-constexpr int kernelBlock = 64;   // samples per pass
+constexpr int kernelBlock = 128;  // samples per pass
 constexpr int kernelVoices = 8;   // maxStages
 constexpr int kernelGuard = 4;    // overlap
 
-template <class V>
-struct kernel {
-  using D = typename V::D;
-  using F = typename V::F;
-  using I = typename V::I;
-  static constexpr int N = V::lanes;
+// f(std::integral_constant<int, i>) for i = 0 .. N-1, unrolled: the per-sample loops run over
+// voices and groups whose counts are template arguments.
+template <int N, class Fn>
+inline void unrolled(Fn&& f) {
+  [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, I>{}), ...); }
+  (std::make_integer_sequence<int, N>{});
+}
 
-  // Pass 1 for G groups of N voices. Fills dryOut (the rounded centre term) and weighted
-  // (voice value times stageMix, row per sample) for count samples.
-  template <int G>
-  static void voices(channelRun& r, const float* in, int count, float* dryOut,
-                     double (*weighted)[kernelVoices]) noexcept {
+// What pass 1 leaves for the others, for STAGES voices. Fractions are kept like windows, four
+// voices to a record, so the same transposition turns them into per-voice lanes of samples.
+template <int STAGES>
+struct readTable {
+  alignas(64) float window[STAGES][kernelBlock][4];
+  alignas(64) float fraction[(STAGES + 3) / 4][kernelBlock][4];
+  alignas(64) float centre[kernelBlock];
+};
+
+template <class VT, class VS>
+struct kernel {
+  static constexpr int NT = VT::lanes;
+  static constexpr int NS = VS::lanes;
+  static_assert(kernelBlock % NS == 0);
+
+  // Pass 1 for STAGES voices in G groups of NT.
+  template <int STAGES>
+  static void readDelayLine(channelRun& r, const float* in, int count,
+                            readTable<STAGES>& out) noexcept {
+    constexpr int G = (STAGES + NT - 1) / NT;
+    static_assert(G * NT <= (STAGES + 3) / 4 * 4, "the lanes' fractions must fit the records");
+    using D = typename VT::D;
+    using I = typename VT::I;
     D sine[G], cosine[G], stepSine[G], stepCosine[G];
     for (int g = 0; g < G; ++g) {
-      alignas(64) double lane[4][N];
-      for (int l = 0; l < N; ++l) {
-        const int v = g * N + l;
-        // Lanes past the active voices run a still phasor (s = 0), which taps the ring's
-        // middle, and are never stored back.
-        for (int k = 0; k < 4; ++k) lane[k][l] = v < r.stages ? r.voices[4 * v + k] : 0.0;
+      alignas(64) double lane[4][NT];
+      for (int l = 0; l < NT; ++l) {
+        const int v = g * NT + l;
+        // Lanes past the active voices run a still phasor and are never stored back.
+        for (int k = 0; k < 4; ++k) lane[k][l] = v < STAGES ? r.voices[4 * v + k] : 0.0;
       }
-      sine[g] = V::load(lane[0]);
-      cosine[g] = V::load(lane[1]);
-      stepSine[g] = V::load(lane[2]);
-      stepCosine[g] = V::load(lane[3]);
+      sine[g] = VT::load(lane[0]);
+      cosine[g] = VT::load(lane[1]);
+      stepSine[g] = VT::load(lane[2]);
+      stepCosine[g] = VT::load(lane[3]);
     }
 
     float* const buffer = r.buffer;
     const int size = r.delaySize;
     const int end = size + 8;
     const int period = size + 4;
-    const double dryGain = 1 - r.mix;
-    const D one = V::set1(1.0);
-    const D halfSpan = V::set1(static_cast<double>(size) * 0.5);
-    const D four = V::set1(4.0);
-    const D half = V::set1(0.5);
-    const D zero = V::set1(0.0);
-    const D top = V::set1(static_cast<double>(period));
-    const D oneAndHalf = V::set1(1.5);
-    const D twoAndHalf = V::set1(2.5);
-    const D stageMix = V::set1(r.stageMix);
-    const I last = V::set1i(end - 1);
-    const I wrap = V::set1i(period);
+    const D one = VT::set1(1.0);
+    const D halfSpan = VT::set1(static_cast<double>(size) * 0.5);
+    const D four = VT::set1(4.0);
+    const D half = VT::set1(0.5);
+    const D zero = VT::set1(0.0);
+    const D top = VT::set1(static_cast<double>(period));
+    const I last = VT::set1i(end - 1);
+    const I wrap = VT::set1i(period);
     int input = r.input;
     int dry = r.dry;
 
     for (int j = 0; j < count; ++j) {
-      const double centre = buffer[dry];
+      out.centre[j] = buffer[dry];
       if (++dry == end) dry = kernelGuard;
-      dryOut[j] = static_cast<float>(dryGain * centre);
-
-      for (int g = 0; g < G; ++g) {
-        const D s = V::sub(V::mul(sine[g], stepCosine[g]), V::mul(cosine[g], stepSine[g]));
-        const D c = V::add(V::mul(sine[g], stepSine[g]), V::mul(cosine[g], stepCosine[g]));
+      const I at = VT::set1i(input);
+      unrolled<G>([&](auto group) {
+        constexpr int g = group;
+        const D s = VT::sub(VT::mul(sine[g], stepCosine[g]), VT::mul(cosine[g], stepSine[g]));
+        const D c = VT::add(VT::mul(sine[g], stepSine[g]), VT::mul(cosine[g], stepCosine[g]));
         sine[g] = s;
         cosine[g] = c;
-
-        const D h = V::add(V::mul(V::sub(one, s), halfSpan), four);
+        const D h = VT::add(VT::mul(VT::sub(one, s), halfSpan), four);
         // max first: it answers its second operand for a NaN, as the per-sample form does.
-        const D y = V::min(V::max(V::sub(h, half), zero), top);
-        const I m = V::roundToInt(y);
-        const D t = V::widen(V::narrow(V::sub(h, V::toDouble(m))));
-        I pos = V::addi(m, V::set1i(input));
-        pos = V::subi(pos, V::andi(V::cmpgti(pos, last), wrap));
-        alignas(16) std::int32_t at[4];
-        V::storei(at, pos);
-
-        D xm1, x0, x1, x2;
-        V::windows(buffer, at, xm1, x0, x1, x2);
-        const D c1 = V::mul(V::sub(x1, xm1), half);
-        const D c2 = V::sub(V::add(V::add(x1, x1), V::sub(xm1, V::mul(twoAndHalf, x0))),
-                            V::mul(half, x2));
-        const D c3 = V::add(V::mul(V::sub(x0, x1), oneAndHalf), V::mul(V::sub(x2, xm1), half));
-        const D value =
-            V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
-        V::store(&weighted[j][g * N], V::mul(value, stageMix));
-      }
-
+        const D y = VT::min(VT::max(VT::sub(h, half), zero), top);
+        const I m = VT::roundToInt(y);
+        VT::storeFraction(out.fraction[0][j], kernelBlock * 4, g,
+                          VT::narrow(VT::sub(h, VT::toDouble(m))));
+        const I pos = VT::addi(m, at);
+        alignas(32) std::int32_t tap[NT];
+        VT::storei(tap, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
+        constexpr int active = STAGES - g * NT < NT ? STAGES - g * NT : NT;
+        unrolled<active>(
+            [&](auto l) { VS::copy4(out.window[g * NT + l][j], buffer + tap[l] - 4); });
+      });
       buffer[input] = in[j];
       if (++input == end) {
         for (int k = 0; k < kernelGuard; ++k) buffer[k] = buffer[end - kernelGuard + k];
@@ -114,12 +122,12 @@ struct kernel {
     r.input = input;
     r.dry = dry;
     for (int g = 0; g < G; ++g) {
-      alignas(64) double lane[2][N];
-      V::store(lane[0], sine[g]);
-      V::store(lane[1], cosine[g]);
-      for (int l = 0; l < N; ++l) {
-        const int v = g * N + l;
-        if (v < r.stages) {
+      alignas(64) double lane[2][NT];
+      VT::store(lane[0], sine[g]);
+      VT::store(lane[1], cosine[g]);
+      for (int l = 0; l < NT; ++l) {
+        const int v = g * NT + l;
+        if (v < STAGES) {
           r.voices[4 * v] = lane[0][l];
           r.voices[4 * v + 1] = lane[1][l];
         }
@@ -127,97 +135,116 @@ struct kernel {
     }
   }
 
-  // Pass 2 for samples [0, padded), padded a multiple of N.
-  template <int G>
-  static void sum(int stages, int padded, const float* dryOut,
-                  const double (*weighted)[kernelVoices], float* mixed) noexcept {
-    for (int j = 0; j < padded; j += N) {
-      F out = V::loadf(dryOut + j);
-      D acc = V::widen(out);
-      for (int g = 0; g < G; ++g) {
-        D column[N];
-        V::columns(&weighted[j][g * N], kernelVoices, column);
-        for (int l = 0; l < N && g * N + l < stages; ++l) {
-          out = V::narrow(V::add(acc, column[l]));
-          acc = V::widen(out);
-        }
+  // Pass 2 for samples [0, padded), padded a multiple of NS.
+  template <int STAGES>
+  static void sum(const channelRun& r, int padded, const readTable<STAGES>& table,
+                  float* mixed) noexcept {
+    using D = typename VS::D;
+    using F = typename VS::F;
+    const D dryGain = VS::set1(1 - r.mix);
+    const D stageMix = VS::set1(r.stageMix);
+    const D half = VS::set1(0.5);
+    const D oneAndHalf = VS::set1(1.5);
+    const D twoAndHalf = VS::set1(2.5);
+    constexpr int quads = (STAGES + 3) / 4;
+    for (int j = 0; j < padded; j += NS) {
+      F out = VS::narrow(VS::mul(dryGain, VS::widen(VS::loadf(table.centre + j))));
+      D fraction[quads * 4];
+      for (int q = 0; q < quads; ++q) {
+        VS::windows(table.fraction[q][j], fraction[4 * q], fraction[4 * q + 1], fraction[4 * q + 2],
+                    fraction[4 * q + 3]);
       }
-      V::storef(mixed + j, out);
+      for (int v = 0; v < STAGES; ++v) {
+        D xm1, x0, x1, x2;
+        VS::windows(table.window[v][j], xm1, x0, x1, x2);
+        const D t = fraction[v];
+        const D c1 = VS::mul(VS::sub(x1, xm1), half);
+        const D c2 = VS::sub(VS::add(VS::add(x1, x1), VS::sub(xm1, VS::mul(twoAndHalf, x0))),
+                             VS::mul(half, x2));
+        const D c3 = VS::add(VS::mul(VS::sub(x0, x1), oneAndHalf), VS::mul(VS::sub(x2, xm1), half));
+        const D value =
+            VS::add(VS::mul(VS::add(VS::mul(VS::add(VS::mul(c3, t), c2), t), c1), t), x0);
+        out = VS::narrow(VS::add(VS::widen(out), VS::mul(value, stageMix)));
+      }
+      VS::storef(mixed + j, out);
     }
   }
 
-  // Pass 3: out[j] = tanh curve of mixed[j] for samples [0, padded).
+  // Pass 3: the tanh curve for samples [0, padded); out may be mixed.
   static void tanhCurve(const float* mixed, float* out, int padded) noexcept {
-    const D one = V::set1(1.0);
-    for (int j = 0; j < padded; j += N) {
-      const F v = V::loadf(mixed + j);
-      const D x = V::widen(v);
-      const D y = V::widen(V::narrow(V::mul(V::set1(2.885390043258667), x)));
-      const I n = V::roundToInt(y);
-      const D f = V::sub(y, V::toDouble(n));
-      D q = V::add(V::mul(V::set1(0.0096054058521986), f), V::set1(0.05595384165644646));
-      q = V::add(V::mul(q, f), V::set1(0.24023962020874023));
-      q = V::add(V::mul(q, f), V::set1(0.6931183338165283));
-      q = V::add(V::mul(q, f), one);
-      const D e = V::widen(V::narrow(V::mul(q, V::pow2(n))));
-      F result = V::narrow(V::div(V::sub(e, one), V::add(one, e)));
+    using D = typename VS::D;
+    using F = typename VS::F;
+    using I = typename VS::I;
+    const D one = VS::set1(1.0);
+    for (int j = 0; j < padded; j += NS) {
+      const F v = VS::loadf(mixed + j);
+      const D x = VS::widen(v);
+      const D y = VS::widen(VS::narrow(VS::mul(VS::set1(2.885390043258667), x)));
+      const I n = VS::roundToInt(y);
+      const D f = VS::sub(y, VS::toDouble(n));
+      D q = VS::add(VS::mul(VS::set1(0.0096054058521986), f), VS::set1(0.05595384165644646));
+      q = VS::add(VS::mul(q, f), VS::set1(0.24023962020874023));
+      q = VS::add(VS::mul(q, f), VS::set1(0.6931183338165283));
+      q = VS::add(VS::mul(q, f), one);
+      const D e = VS::widen(VS::narrow(VS::mul(q, VS::pow2(n))));
+      F result = VS::narrow(VS::div(VS::sub(e, one), VS::add(one, e)));
       // |x| >= 32 saturates to +-1; NaN passes unchanged (ordered compare: false for NaN).
-      const F big = V::cmpgef(V::absf(v), V::set1f(32.0f));
-      result = V::selectf(big, V::orf(V::andf(v, V::set1f(-0.0f)), V::set1f(1.0f)), result);
-      result = V::selectf(V::cmpunordf(v, v), v, result);
-      V::storef(out + j, result);
+      const F big = VS::cmpgef(VS::absf(v), VS::set1f(32.0f));
+      result = VS::selectf(big, VS::orf(VS::andf(v, VS::set1f(-0.0f)), VS::set1f(1.0f)), result);
+      result = VS::selectf(VS::cmpunordf(v, v), v, result);
+      VS::storef(out + j, result);
     }
   }
 
   // Pass 3 of the legacy edition: x P(|x|) / (1 + P(|x|) |x|) with the polynomial by Horner.
   static void legacyCurve(const float* mixed, float* out, int padded) noexcept {
-    const D one = V::set1(1.0);
-    for (int j = 0; j < padded; j += N) {
-      const D x = V::widen(V::loadf(mixed + j));
-      const D a = V::abs(x);
-      D p = V::set1(0.9199635834677016);
-      p = V::add(V::mul(p, a), V::set1(-1.4606006922712824));
-      p = V::add(V::mul(p, a), V::set1(2.1318413910407057));
-      p = V::add(V::mul(p, a), V::set1(0.5495375817049513));
-      p = V::add(V::mul(p, a), V::set1(1.0397137987815832));
-      V::storef(out + j, V::narrow(V::div(V::mul(x, p), V::add(one, V::mul(p, a)))));
+    using D = typename VS::D;
+    const D one = VS::set1(1.0);
+    for (int j = 0; j < padded; j += NS) {
+      const D x = VS::widen(VS::loadf(mixed + j));
+      const D a = VS::abs(x);
+      D p = VS::set1(0.9199635834677016);
+      p = VS::add(VS::mul(p, a), VS::set1(-1.4606006922712824));
+      p = VS::add(VS::mul(p, a), VS::set1(2.1318413910407057));
+      p = VS::add(VS::mul(p, a), VS::set1(0.5495375817049513));
+      p = VS::add(VS::mul(p, a), VS::set1(1.0397137987815832));
+      VS::storef(out + j, VS::narrow(VS::div(VS::mul(x, p), VS::add(one, VS::mul(p, a)))));
     }
   }
 
-  template <int G>
-  static void block(channelRun& r, const float* in, float* out, int count) noexcept {
-    alignas(64) double weighted[kernelBlock][kernelVoices];
-    alignas(64) float dryOut[kernelBlock];
-    alignas(64) float mixed[kernelBlock];
-    voices<G>(r, in, count, dryOut, weighted);
-    const int padded = (count + N - 1) / N * N;
+  template <int STAGES>
+  static void block(channelRun& r, const float* in, float* out, int count,
+                    readTable<STAGES>& table) noexcept {
+    readDelayLine<STAGES>(r, in, count, table);
+    const int padded = (count + NS - 1) / NS * NS;
     for (int j = count; j < padded; ++j) {
-      dryOut[j] = 0;
-      for (int v = 0; v < kernelVoices; ++v) weighted[j][v] = 0;
-    }
-    sum<G>(r.stages, padded, dryOut, weighted, mixed);
-    if (padded == count) {
-      if (r.legacySaturation) {
-        legacyCurve(mixed, out, count);
-      } else {
-        tanhCurve(mixed, out, count);
+      table.centre[j] = 0;
+      for (int v = 0; v < STAGES; ++v) {
+        for (int k = 0; k < 4; ++k) table.window[v][j][k] = 0;
       }
-      return;
+      for (int q = 0; q < (STAGES + 3) / 4; ++q) {
+        for (int k = 0; k < 4; ++k) table.fraction[q][j][k] = 0;
+      }
     }
-    alignas(64) float shaped[kernelBlock];
+    alignas(64) float mixed[kernelBlock];
+    sum<STAGES>(r, padded, table, mixed);
+    float* const shaped = padded == count ? out : mixed;  // a partial group stays here
     if (r.legacySaturation) {
       legacyCurve(mixed, shaped, padded);
     } else {
       tanhCurve(mixed, shaped, padded);
     }
-    for (int j = 0; j < count; ++j) out[j] = shaped[j];
+    if (shaped != out) {
+      for (int j = 0; j < count; ++j) out[j] = mixed[j];
+    }
   }
 
-  template <int G>
+  template <int STAGES>
   static void run(channelRun& r, const float* in, float* out, std::size_t frames) noexcept {
+    readTable<STAGES> table;
     while (frames > 0) {
       const int count = frames < kernelBlock ? static_cast<int>(frames) : kernelBlock;
-      block<G>(r, in, out, count);
+      block<STAGES>(r, in, out, count, table);
       in += count;
       out += count;
       frames -= static_cast<std::size_t>(count);
@@ -225,24 +252,36 @@ struct kernel {
   }
 };
 
-template <class V>
+// One channel: LFOs in VFew lanes for up to VFew::lanes voices and in VMany lanes above,
+// everything per sample in VS lanes.
+template <class VFew, class VMany, class VS>
 void runChannel(channelRun& r, const float* in, float* out, std::size_t frames) noexcept {
-  using K = kernel<V>;
-  constexpr int N = V::lanes;
-  static_assert(kernelVoices % N == 0);
-  switch ((r.stages + N - 1) / N) {
+  static_assert(VMany::lanes >= VFew::lanes);
+  const auto with = [&](auto stages) {
+    constexpr int n = stages;
+    if constexpr (n <= VFew::lanes) {
+      kernel<VFew, VS>::template run<n>(r, in, out, frames);
+    } else {
+      kernel<VMany, VS>::template run<n>(r, in, out, frames);
+    }
+  };
+  switch (r.stages) {
     case 1:
-      K::template run<1>(r, in, out, frames);
-      return;
+      return with(std::integral_constant<int, 1>{});
     case 2:
-      K::template run<2 <= kernelVoices / N ? 2 : 1>(r, in, out, frames);
-      return;
+      return with(std::integral_constant<int, 2>{});
     case 3:
-      K::template run<3 <= kernelVoices / N ? 3 : 1>(r, in, out, frames);
-      return;
+      return with(std::integral_constant<int, 3>{});
     case 4:
-      K::template run<4 <= kernelVoices / N ? 4 : 1>(r, in, out, frames);
-      return;
+      return with(std::integral_constant<int, 4>{});
+    case 5:
+      return with(std::integral_constant<int, 5>{});
+    case 6:
+      return with(std::integral_constant<int, 6>{});
+    case 7:
+      return with(std::integral_constant<int, 7>{});
+    case 8:
+      return with(std::integral_constant<int, 8>{});
     default:
       return;
   }

@@ -20,9 +20,10 @@
 
 namespace tarvinchorus {
 
-inline constexpr int maxStages = 8;      // voices per channel; stages are 1..8
-inline constexpr int overlap = 4;        // guard cells at the start of a buffer; first ring index
-inline constexpr double lfoClock = 44100;  // the LFO step is computed for this rate, whatever the host's
+inline constexpr int maxStages = 8;  // voices per channel; stages are 1..8
+inline constexpr int overlap = 4;    // guard cells at the start of a buffer; first ring index
+// The rate the LFO step is computed for, whatever the host's.
+inline constexpr double lfoClock = 44100;
 inline constexpr double speedCurve = 10000;  // logarithmic curve factor of the Speed parameter
 
 // Highest sample rate the engine sizes its delay lines for (a quarter second at this rate is
@@ -30,9 +31,9 @@ inline constexpr double speedCurve = 10000;  // logarithmic curve factor of the 
 inline constexpr double maxSampleRate = 4194304;
 
 // The legacy edition's saturation polynomial in |x|, lowest power first.
-inline constexpr std::array<double, 5> legacySaturation{
-    1.0397137987815832, 0.5495375817049513, 2.1318413910407057, -1.4606006922712824,
-    0.9199635834677016};
+inline constexpr std::array<double, 5> legacySaturation{1.0397137987815832, 0.5495375817049513,
+                                                        2.1318413910407057, -1.4606006922712824,
+                                                        0.9199635834677016};
 
 enum class edition : std::uint8_t {
   modern = 0,       // the plain class
@@ -83,9 +84,9 @@ struct channel {
   int input = 0;              // write index
   int dry = 0;                // centre-tap read index
   std::array<oscillator, maxStages> voices{};
-  int stages = 0;        // active voices
-  double drift = 0;      // drift last given to this channel
-  double stageMix = 0;   // gain of each voice
+  int stages = 0;       // active voices
+  double drift = 0;     // drift last given to this channel
+  double stageMix = 0;  // gain of each voice
 
   // One sample before saturation, in the straightforward per-sample form. The block form
   // chorus::process gives the same bits; this one stays as its reference.
@@ -99,9 +100,9 @@ struct channel {
 // compares seed with its own at every chunk.
 struct chorus {
   ::tarvinchorus::edition edition = ::tarvinchorus::edition::modern;
-  double rate = 0;           // sample rate given to initialize
-  std::uint32_t seed = 0;    // seed of the last reset
-  std::uint32_t random = 0;  // generator state
+  double rate = 0;                  // sample rate given to initialize
+  std::uint32_t seed = 0;           // seed of the last reset
+  std::uint32_t random = 0;         // generator state
   std::array<channel, 2> channels;  // 0 left, 1 right
   chorusSettings settings;          // the set last applied
 

@@ -13,12 +13,19 @@ bool avx2Supported() noexcept {
   return __builtin_cpu_supports("avx2");
 }
 
+bool avx512Supported() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f");
+}
+
 channelKernel selectedKernel() noexcept {
   // Every caller computes the same answer, so a race on the first call is harmless.
   constinit static std::atomic<channelKernel> selected{nullptr};
   channelKernel kernel = selected.load(std::memory_order_relaxed);
   if (kernel == nullptr) {
-    kernel = avx2Supported() ? &runChannelAVX2 : &runChannelSSE2;
+    kernel = avx512Supported() ? &runChannelAVX512
+             : avx2Supported() ? &runChannelAVX2
+                               : &runChannelSSE2;
     selected.store(kernel, std::memory_order_relaxed);
   }
   return kernel;
@@ -66,8 +73,7 @@ void processWith(chorus& engine, channelKernel kernel, const float* inLeft, cons
 
 void chorus::process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                      std::size_t frames) noexcept {
-  detail::processWith(*this, detail::selectedKernel(), inLeft, inRight, outLeft, outRight,
-                      frames);
+  detail::processWith(*this, detail::selectedKernel(), inLeft, inRight, outLeft, outRight, frames);
 }
 
 }  // namespace tarvinchorus

@@ -2,9 +2,9 @@
 // The block kernels behind chorus::process, one per instruction-set level.
 //
 // A kernel runs one channel over a span of samples and gives the same bits as the per-sample
-// channel::sample followed by chorus::shape. The AVX2 kernel lives in a translation unit of its
-// own built for that instruction set and is chosen at run time, so this header stays free of
-// anything that unit could emit for the baseline code.
+// channel::sample followed by chorus::shape. The AVX2 and AVX-512 kernels live in translation
+// units of their own built for those instruction sets and are chosen at run time, so this
+// header stays free of anything those units could emit for the baseline code.
 
 #include <cstddef>
 
@@ -32,9 +32,11 @@ using channelKernel = void (*)(channelRun& run, const float* in, float* out,
 
 void runChannelSSE2(channelRun& run, const float* in, float* out, std::size_t frames) noexcept;
 void runChannelAVX2(channelRun& run, const float* in, float* out, std::size_t frames) noexcept;
+void runChannelAVX512(channelRun& run, const float* in, float* out, std::size_t frames) noexcept;
 
-// Whether the processor and the system support AVX2.
+// Whether the processor and the system support AVX2, AVX-512 (foundation).
 bool avx2Supported() noexcept;
+bool avx512Supported() noexcept;
 
 // The kernel for this processor; chosen once, on the first call.
 channelKernel selectedKernel() noexcept;

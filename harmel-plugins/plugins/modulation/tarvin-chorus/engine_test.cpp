@@ -42,14 +42,21 @@ std::uint32_t advance(std::uint32_t state, int draws) {
 }
 
 // The per-sample form, which the block kernels must match bit for bit.
-void processPerSample(chorus& engine, const float* inL, const float* inR, float* outL,
-                      float* outR, std::size_t frames) {
+void processPerSample(chorus& engine, const float* inL, const float* inR, float* outL, float* outR,
+                      std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
     outL[i] = engine.shape(engine.channels[0].sample(inL[i], engine.settings.mix));
   }
   for (std::size_t i = 0; i < frames; ++i) {
     outR[i] = engine.shape(engine.channels[1].sample(inR[i], engine.settings.mix));
   }
+}
+
+// Field by field and bit for bit, so NaN fields compare too.
+bool identical(const chorusSettings& a, const chorusSettings& b) {
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  return bits(a.speed) == bits(b.speed) && bits(a.depth) == bits(b.depth) &&
+         bits(a.mix) == bits(b.mix) && bits(a.drift) == bits(b.drift) && a.stages == b.stages;
 }
 
 struct lcg {
@@ -85,7 +92,8 @@ TEST(ChorusInitialize, RefusesRatesItCannotServeAndChangesNothing) {
       {nan, "invalid Tarvin Chorus sample rate NaN"},
       {1e9, "invalid Tarvin Chorus sample rate 1e+09"},
       {std::numeric_limits<double>::infinity(), "invalid Tarvin Chorus sample rate +Inf"},
-      {std::nextafter(maxSampleRate, 1e300), "invalid Tarvin Chorus sample rate 4.194304000000001e+06"},
+      {std::nextafter(maxSampleRate, 1e300),
+       "invalid Tarvin Chorus sample rate 4.194304000000001e+06"},
   };
   for (const Case& c : cases) {
     chorus engine = makeEngine(edition::modern, 44100, 7);
@@ -144,36 +152,37 @@ TEST(ChorusReset, RestartsFromSeedAndAppliesProgramZero) {
 }
 
 TEST(ChorusConfigure, DrawsOnlyForWhatChanged) {
-  using change = chorusSettings (*)(chorusSettings);
+  // From program 0: speed float(0.2), depth 0.05, mix 0.5, drift 0.08, 4 stages.
+  const chorusSettings p0 = programSettings(0);
+  const double sp = p0.speed, de = p0.depth, mi = p0.mix, dr = p0.drift;
+  const double nan = std::nan("");
   struct Case {
     const char* name;
-    change edit;
-    int draws;     // from program 0: 4 stages, drift 0.08
+    chorusSettings next;
+    int draws;
     bool applied;  // stored as the new set
   } cases[] = {
-      {"same set", [](chorusSettings s) { return s; }, 0, true},
-      {"speed", [](chorusSettings s) { s.speed = 1.5; return s; }, 2 * 8, true},
-      {"NaN speed", [](chorusSettings s) { s.speed = std::nan(""); return s; }, 2 * 8, true},
+      {"same set", p0, 0, true},
+      {"speed", {1.5, de, mi, dr, 4}, 2 * 8, true},
+      {"NaN speed", {nan, de, mi, dr, 4}, 2 * 8, true},
       // Retuned first with the old 4 stages, then with the new 6.
-      {"speed and stages", [](chorusSettings s) { s.speed = 1.5; s.stages = 6; return s; }, 2 * (8 + 12), true},
-      {"stages", [](chorusSettings s) { s.stages = 1; return s; }, 2 * 2, true},
-      {"depth", [](chorusSettings s) { s.depth = 0.5; return s; }, 0, true},
-      {"mix", [](chorusSettings s) { s.mix = 0.1; return s; }, 0, true},
-      {"drift up", [](chorusSettings s) { s.drift = 0.5; return s; }, 8 + 8, true},
-      {"drift to zero", [](chorusSettings s) { s.drift = 0; return s; }, 8, true},
-      {"stages above range", [](chorusSettings s) { s.stages = 9; s.speed = 3; return s; }, 0, false},
-      {"stages zero", [](chorusSettings s) { s.stages = 0; s.speed = 3; return s; }, 0, false},
-      {"depth NaN", [](chorusSettings s) { s.depth = std::nan(""); s.speed = 3; return s; }, 0, false},
-      {"depth above one", [](chorusSettings s) { s.depth = 1.5; s.speed = 3; return s; }, 0, false},
+      {"speed and stages", {1.5, de, mi, dr, 6}, 2 * (8 + 12), true},
+      {"stages", {sp, de, mi, dr, 1}, 2 * 2, true},
+      {"depth", {sp, 0.5, mi, dr, 4}, 0, true},
+      {"mix", {sp, de, 0.1, dr, 4}, 0, true},
+      {"drift up", {sp, de, mi, 0.5, 4}, 8 + 8, true},
+      {"drift to zero", {sp, de, mi, 0, 4}, 8, true},
+      {"stages above range", {3, de, mi, dr, 9}, 0, false},
+      {"stages zero", {3, de, mi, dr, 0}, 0, false},
+      {"depth NaN", {3, nan, mi, dr, 4}, 0, false},
+      {"depth above one", {3, 1.5, mi, dr, 4}, 0, false},
   };
   for (const Case& c : cases) {
     chorus engine = makeEngine(edition::modern, 48000, 11);
     const std::uint32_t before = engine.random;
-    const chorusSettings next = c.edit(engine.settings);
-    engine.configure(next);
+    engine.configure(c.next);
     EXPECT_EQ(engine.random, advance(before, c.draws)) << c.name;
-    const chorusSettings want = c.applied ? next : programSettings(0);
-    EXPECT_EQ(std::memcmp(&engine.settings, &want, sizeof want), 0) << c.name;
+    EXPECT_TRUE(identical(engine.settings, c.applied ? c.next : p0)) << c.name;
   }
 }
 
@@ -264,10 +273,10 @@ TEST(ChorusSyncVoices, RightVoicesFollowByEdition) {
       const channel& left = engine.channels[0];
       const channel& right = engine.channels[1];
       for (int i = 0; i < maxStages; ++i) {
-        const oscillator& want = i >= stages ? rightBefore[i]
+        const oscillator& want = i >= stages              ? rightBefore[i]
                                  : ed != edition::generic ? left.voices[i]
-                                 : stages > 4              ? left.voices[4]
-                                                           : rightBefore[i];
+                                 : stages > 4             ? left.voices[4]
+                                                          : rightBefore[i];
         EXPECT_EQ(std::memcmp(&right.voices[i], &want, sizeof want), 0)
             << int(ed) << " " << stages << " voice " << i;
       }
@@ -290,8 +299,8 @@ TEST(ChorusSyncVoices, IdenticalInputGivesIdenticalChannelsAtZeroDrift) {
       s.speed = 2.2;
       s.stages = stages + 1;
       engine.configure(s);
-      engine.process(in.data() + 3000, in.data() + 3000, outL.data() + 3000,
-                     outR.data() + 3000, 3000);
+      engine.process(in.data() + 3000, in.data() + 3000, outL.data() + 3000, outR.data() + 3000,
+                     3000);
       const bool follows = ed != edition::generic;
       EXPECT_EQ(outL == outR, follows) << int(ed) << " " << stages;
     }
@@ -499,6 +508,7 @@ struct kernelCase {
 std::vector<kernelCase> availableKernels() {
   std::vector<kernelCase> kernels{{"sse2", &detail::runChannelSSE2}};
   if (detail::avx2Supported()) kernels.push_back({"avx2", &detail::runChannelAVX2});
+  if (detail::avx512Supported()) kernels.push_back({"avx512", &detail::runChannelAVX512});
   return kernels;
 }
 
@@ -508,7 +518,8 @@ chorusSettings randomSettings(lcg& rng) {
   s.speed = static_cast<double>(static_cast<float>(0.001 + 10 * std::pow(rng.unit(), 3)));
   s.depth = static_cast<double>(static_cast<float>(1 + 99 * rng.unit())) * 0.01;
   s.mix = static_cast<double>(static_cast<float>(100 * rng.unit())) * 0.01;
-  s.drift = rng.below(4) == 0 ? 0 : static_cast<double>(static_cast<float>(100 * rng.unit())) * 0.01;
+  s.drift =
+      rng.below(4) == 0 ? 0 : static_cast<double>(static_cast<float>(100 * rng.unit())) * 0.01;
   s.stages = 1 + rng.below(8);
   return s;
 }
@@ -520,12 +531,12 @@ TEST(ChorusKernels, MatchThePerSampleFormBitForBit) {
       for (double rate : {44100.0, 48000.0, 96000.0, 200.0}) {
         chorus fast = makeEngine(ed, rate, rng.next());
         chorus slow = fast;
-        std::vector<float> inL(3000), inR(3000), fastL(3000), fastR(3000), slowL(3000),
-            slowR(3000);
+        std::vector<float> inL(3000), inR(3000), fastL(3000), fastR(3000), slowL(3000), slowR(3000);
         for (int round = 0; round < 40; ++round) {
           if (rng.below(3) != 0) {
-            const chorusSettings s = rng.below(5) == 0 ? programSettings(static_cast<std::size_t>(rng.below(9)))
-                                                       : randomSettings(rng);
+            const chorusSettings s = rng.below(5) == 0
+                                         ? programSettings(static_cast<std::size_t>(rng.below(9)))
+                                         : randomSettings(rng);
             fast.configure(s);
             slow.configure(s);
           }
@@ -534,15 +545,22 @@ TEST(ChorusKernels, MatchThePerSampleFormBitForBit) {
             fast.reset(seed);
             slow.reset(seed);
           }
-          const std::size_t frames = static_cast<std::size_t>(
-              rng.below(4) == 0 ? rng.below(8) : rng.below(3000));
+          const std::size_t frames =
+              static_cast<std::size_t>(rng.below(4) == 0 ? rng.below(8) : rng.below(3000));
+          // Audio-like levels, or magnitudes spread so widely that the double-precision
+          // intermediates round and any change of evaluation order shows.
+          const bool spread = rng.below(2) == 0;
           const double level = std::ldexp(1.0, rng.below(12) - 6);
+          const auto next = [&] {
+            const double v = rng.unit() * 2 - 1;
+            return static_cast<float>(spread ? std::ldexp(v, rng.below(60) - 50) : v * level);
+          };
           for (std::size_t i = 0; i < frames; ++i) {
-            inL[i] = static_cast<float>((rng.unit() * 2 - 1) * level);
-            inR[i] = static_cast<float>((rng.unit() * 2 - 1) * level);
+            inL[i] = next();
+            inR[i] = next();
           }
-          detail::processWith(fast, k.kernel, inL.data(), inR.data(), fastL.data(),
-                              fastR.data(), frames);
+          detail::processWith(fast, k.kernel, inL.data(), inR.data(), fastL.data(), fastR.data(),
+                              frames);
           processPerSample(slow, inL.data(), inR.data(), slowL.data(), slowR.data(), frames);
           ASSERT_EQ(std::memcmp(fastL.data(), slowL.data(), frames * sizeof(float)), 0)
               << k.name << " edition " << int(ed) << " rate " << rate << " round " << round;
@@ -564,8 +582,8 @@ TEST(ChorusKernels, MatchThePerSampleFormBitForBit) {
 
 TEST(ChorusKernels, InPlaceAndSpecialValues) {
   const float inf = std::numeric_limits<float>::infinity();
-  const float specials[] = {0.0f, -0.0f, 1e30f, -1e30f, 40.0f, -32.0f, 1e-40f, inf, -inf,
-                            std::bit_cast<float>(0x7fc12345u)};
+  const float specials[] = {0.0f,   -0.0f,  1e30f, -1e30f, 40.0f,
+                            -32.0f, 1e-40f, inf,   -inf,   std::bit_cast<float>(0x7fc12345u)};
   for (const kernelCase& k : availableKernels()) {
     for (edition ed : allEditions) {
       lcg rng{42};
@@ -576,7 +594,8 @@ TEST(ChorusKernels, InPlaceAndSpecialValues) {
       slow.configure(s);
       std::vector<float> left(700), right(700), slowL(700), slowR(700);
       for (std::size_t i = 0; i < left.size(); ++i) {
-        left[i] = rng.below(5) == 0 ? specials[rng.below(10)] : static_cast<float>(rng.unit() * 40 - 20);
+        left[i] =
+            rng.below(5) == 0 ? specials[rng.below(10)] : static_cast<float>(rng.unit() * 40 - 20);
         right[i] = static_cast<float>(rng.unit() - 0.5);
       }
       const std::vector<float> inL = left, inR = right;

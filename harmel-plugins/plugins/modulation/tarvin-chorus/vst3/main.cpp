@@ -1,15 +1,18 @@
 // The module hosts load, "Tarvin Chorus.vst3": the load-time initialisation of every library the
 // module contains, in dependency order, ending with the product's registration.
 
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/classes.hpp"
 #include "harmel/pkg/plugin/cbridge/module_init.hpp"
 #include "harmel/pkg/vst3/identifiers.hpp"
+#include "ostrel-dsp/dsp/init.hpp"
 #include "support/error.hpp"
 
 namespace {
 
-// Sets the factory information and registers the chorus classes with the binding.
+// Sets the factory information and registers the chorus classes with the binding. A failure
+// is fatal: MustRegister raises it and the module does not finish loading.
 support::Error registerTarvinChorus() {
-  // The chorus product registers its three classes here once it exists.
+  tarvinchorus::Product().MustRegister();
   return support::Error();
 }
 
@@ -20,12 +23,12 @@ namespace harmel::plugin::cbridge {
 const ModuleInitSteps kModuleInitSteps = {
     .rasteriserConstants = nullptr,
     .vst3Identifiers = harmel::vst3::InitIdentifiers,
-    .dspKernelsAndWindows = nullptr,
+    .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
     .fftCycleCounterAndRegistries = nullptr,
     .fftCodeletRegistration = nullptr,
     .fftEngineFunctions = nullptr,
-    .dspChebyshevTable = nullptr,
+    .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
     .nativeAndEditorAssets = nullptr,
     .registerProduct = registerTarvinChorus,
 };

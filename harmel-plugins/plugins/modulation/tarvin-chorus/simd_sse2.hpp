@@ -1,0 +1,81 @@
+#pragma once
+// Two lanes of doubles in SSE2 registers, for the block kernels.
+// Include only in a unit built for that instruction set; everything here has internal linkage.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace tarvinchorus::detail {
+namespace {
+
+struct sse2 {
+  static constexpr int lanes = 2;
+  using D = __m128d;
+  using F = __m128;   // the low two lanes
+  using I = __m128i;  // the low two lanes
+
+  static D load(const double* p) { return _mm_load_pd(p); }
+  static void store(double* p, D v) { _mm_store_pd(p, v); }
+  static D set1(double x) { return _mm_set1_pd(x); }
+  static D add(D a, D b) { return _mm_add_pd(a, b); }
+  static D sub(D a, D b) { return _mm_sub_pd(a, b); }
+  static D mul(D a, D b) { return _mm_mul_pd(a, b); }
+  static D div(D a, D b) { return _mm_div_pd(a, b); }
+  static D min(D a, D b) { return _mm_min_pd(a, b); }
+  static D max(D a, D b) { return _mm_max_pd(a, b); }
+  static D abs(D x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+  static F narrow(D x) { return _mm_cvtpd_ps(x); }
+  static D widen(F x) { return _mm_cvtps_pd(x); }
+  // Rounds by the current mode: half to even by default, as std::nearbyint.
+  static I roundToInt(D x) { return _mm_cvtpd_epi32(x); }
+  static D toDouble(I x) { return _mm_cvtepi32_pd(x); }
+  static D pow2(I n) {
+    const I biased = _mm_add_epi32(n, _mm_set1_epi32(1023));
+    return _mm_castsi128_pd(_mm_slli_epi64(_mm_unpacklo_epi32(biased, _mm_setzero_si128()), 52));
+  }
+
+  static I set1i(int x) { return _mm_set1_epi32(x); }
+  static I addi(I a, I b) { return _mm_add_epi32(a, b); }
+  static I subi(I a, I b) { return _mm_sub_epi32(a, b); }
+  static I andi(I a, I b) { return _mm_and_si128(a, b); }
+  static I cmpgti(I a, I b) { return _mm_cmpgt_epi32(a, b); }
+  static void storei(std::int32_t* p, I v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+
+  // Two consecutive 4-cell windows to one lane each of xm1, x0, x1, x2.
+  static void windows(const float* records, D& xm1, D& x0, D& x1, D& x2) {
+    const F a = _mm_load_ps(records);
+    const F b = _mm_load_ps(records + 4);
+    const F lo = _mm_unpacklo_ps(a, b);
+    const F hi = _mm_unpackhi_ps(a, b);
+    xm1 = _mm_cvtps_pd(lo);
+    x0 = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+    x1 = _mm_cvtps_pd(hi);
+    x2 = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+  }
+  static void copy4(float* to, const float* from) { _mm_store_ps(to, _mm_loadu_ps(from)); }
+  // Group g's lanes into the records of four voices at quads, quadStride floats apart.
+  static void storeFraction(float* quads, int quadStride, int g, F v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(quads + (g >> 1) * quadStride + (g & 1) * 2),
+                     _mm_castps_si128(v));
+  }
+
+  static F loadf(const float* p) {
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+  }
+  static void storef(float* p, F v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v));
+  }
+  static F set1f(float x) { return _mm_set1_ps(x); }
+  static F absf(F x) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), x); }
+  static F andf(F a, F b) { return _mm_and_ps(a, b); }
+  static F orf(F a, F b) { return _mm_or_ps(a, b); }
+  static F cmpgef(F a, F b) { return _mm_cmpge_ps(a, b); }
+  static F cmpunordf(F a, F b) { return _mm_cmpunord_ps(a, b); }
+  static F selectf(F mask, F a, F b) {
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+  }
+};
+
+}  // namespace
+}  // namespace tarvinchorus::detail

@@ -1,0 +1,437 @@
+// The chorus product through the real module, driven as a host drives it: its three classes,
+// parameters, programs, component state and the audio they make.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harmel/include/vst3/vst3.hpp"
+#include "harmel/pkg/framework/plugin/info.hpp"
+#include "harmel/tests/host/fake_process_data.hpp"
+#include "harmel/tests/host/fake_stream.hpp"
+#include "harmel/tests/host/host_module.hpp"
+#include "harmel/tests/host/host_ref.hpp"
+
+namespace harmel::tests::host {
+namespace {
+
+using vst3abi::kResultFalse;
+using vst3abi::kResultOk;
+
+struct ChorusClass {
+  const char* id;
+  const char* name;
+  const char* hostID;  // the class identifier as hosts print it and store it in projects
+};
+
+// The identifiers saved projects refer to: they must never change.
+constexpr ChorusClass kClasses[] = {
+    {"org.zuvarin.tarvinchorus", "Tarvin Chorus", "4A67DC68F94F4CA0BD7D846A0D3924E8"},
+    {"org.zuvarin.tarvinchorus-orlen", "Tarvin Chorus (Orlen)", "2D975814CE374BE7BCF18412C2F727A4"},
+    {"org.zuvarin.tarvinchorus-generic", "Tarvin Chorus (Generic)",
+     "7A4C98CB2BE14FF2A95E556426D7E929"},
+};
+
+constexpr const char* kProgramNames[] = {"Default",      "Soft Flange", "Hard Flange",
+                                         "WishyWoshy",   "Full Chorus", "2,5 Promille",
+                                         "Thick",        "Leave me alone", "Extreme"};
+// Speed Hz, Stages, Depth %, Mix %, Drift %.
+constexpr double kPrograms[9][5] = {
+    {0.2, 4, 5, 50, 8},      {0.02, 2, 2, 50, 0.2},  {0.04, 4, 4, 50, 0.4},
+    {0.62, 4, 4.5, 50, 19.8}, {1.3, 6, 9.5, 77, 16.8}, {2.5, 1, 25, 25, 25},
+    {2.5, 1, 25, 25, 25},    {0.33, 8, 57, 15, 25},  {0.33, 8, 100, 72.7, 33.6},
+};
+
+constexpr vst3abi::ParamID kDepth = 2;
+constexpr vst3abi::ParamID kMix = 3;
+constexpr vst3abi::ParamID kProgram = 5;
+constexpr size_t kStateSize = 470;  // 98 bytes of stream around the 372-byte chunk
+constexpr size_t kChunkAt = 98;
+
+std::string narrow(const char16_t* s) {
+  std::string out;
+  for (size_t i = 0; i < 128 && s[i] != 0; ++i) out.push_back(static_cast<char>(s[i]));
+  return out;
+}
+
+std::string hex(const uint8_t* b) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (int i = 0; i < 16; ++i) {
+    out.push_back(digits[b[i] >> 4]);
+    out.push_back(digits[b[i] & 15]);
+  }
+  return out;
+}
+
+template <class T>
+T readLE(const std::vector<uint8_t>& b, size_t at) {
+  std::array<uint8_t, sizeof(T)> raw{};
+  std::memcpy(raw.data(), b.data() + at, sizeof(T));
+  return std::bit_cast<T>(raw);
+}
+
+template <class T>
+void writeLE(std::vector<uint8_t>& b, size_t at, T v) {
+  std::memcpy(b.data() + at, &v, sizeof(T));
+}
+
+Ref<vst3abi::IPluginFactory> chorusFactory() {
+  auto loaded = LoadModule(HARMEL_CHORUS_MODULE);
+  EXPECT_TRUE(loaded.ok()) << loaded.error().Message();
+  if (!loaded.ok()) return {};
+  return Ref<vst3abi::IPluginFactory>((*loaded)->GetPluginFactory());
+}
+
+template <class T, class P>
+Ref<T> query(P* p, const vst3abi::TUID iid) {
+  void* obj = nullptr;
+  if (p->lpVtbl->queryInterface(p, iid, &obj) != kResultOk) return {};
+  return Ref<T>(static_cast<T*>(obj));
+}
+
+// One instance of a chorus class, its lifecycle step by step.
+class Chorus {
+ public:
+  explicit Chorus(int classIndex = 0) {
+    factory_ = chorusFactory();
+    if (!factory_) return;
+    vst3abi::PClassInfo info{};
+    if (factory_->lpVtbl->getClassInfo(factory_.get(), classIndex, &info) != kResultOk) return;
+    void* obj = nullptr;
+    if (factory_->lpVtbl->createInstance(factory_.get(), reinterpret_cast<const char*>(info.cid),
+                                         reinterpret_cast<const char*>(vst3abi::IComponent_iid),
+                                         &obj) != kResultOk) {
+      return;
+    }
+    component = Ref<vst3abi::IComponent>(static_cast<vst3abi::IComponent*>(obj));
+    processor = query<vst3abi::IAudioProcessor>(component.get(), vst3abi::IAudioProcessor_iid);
+    controller = query<vst3abi::IEditController>(component.get(), vst3abi::IEditController_iid);
+    unit = query<vst3abi::IUnitInfo>(component.get(), vst3abi::IUnitInfo_iid);
+    initialized_ = component->lpVtbl->initialize(component.get(), nullptr) == kResultOk;
+  }
+  ~Chorus() {
+    Stop();
+    if (component) component->lpVtbl->terminate(component.get());
+  }
+  bool ok() const { return component && processor && controller && unit && initialized_; }
+
+  vst3abi::tresult Setup(double rate = 48000, int32_t block = 512) {
+    vst3abi::ProcessSetup ps{vst3abi::kRealtime, vst3abi::kSample32, block, rate};
+    return processor->lpVtbl->setupProcessing(processor.get(), &ps);
+  }
+  // Set-up, activation and processing on.
+  bool Start(double rate = 48000) {
+    running_ = Setup(rate) == kResultOk &&
+               component->lpVtbl->setActive(component.get(), 1) == kResultOk &&
+               processor->lpVtbl->setProcessing(processor.get(), 1) == kResultOk;
+    return running_;
+  }
+  void Stop() {
+    if (!running_) return;
+    processor->lpVtbl->setProcessing(processor.get(), 0);
+    component->lpVtbl->setActive(component.get(), 0);
+    running_ = false;
+  }
+
+  double Get(vst3abi::ParamID id) { return controller->lpVtbl->getParamNormalized(controller.get(), id); }
+  vst3abi::tresult Set(vst3abi::ParamID id, double v) {
+    return controller->lpVtbl->setParamNormalized(controller.get(), id, v);
+  }
+  double Normalized(vst3abi::ParamID id, double plain) {
+    return controller->lpVtbl->plainParamToNormalized(controller.get(), id, plain);
+  }
+  std::string Text(vst3abi::ParamID id, double normalized) {
+    vst3abi::String128 s{};
+    EXPECT_EQ(controller->lpVtbl->getParamStringByValue(controller.get(), id, normalized, s), kResultOk);
+    return narrow(s);
+  }
+
+  std::vector<uint8_t> State() {
+    FakeStream s;
+    EXPECT_EQ(component->lpVtbl->getState(component.get(), s.get()), kResultOk);
+    return s.data;
+  }
+  vst3abi::tresult Restore(std::vector<uint8_t> bytes) {
+    FakeStream s(std::move(bytes));
+    return component->lpVtbl->setState(component.get(), s.get());
+  }
+
+  // Processes blocks of 512 frames of a deterministic signal starting at frame `from`; `changes`
+  // goes with the first block. Answers every output sample, left then right per block.
+  std::vector<float> Run(int blocks, int from = 0, FakeParameterChanges* changes = nullptr) {
+    std::vector<float> out;
+    for (int b = 0; b < blocks; ++b) {
+      FakeBlock block(512);
+      for (int ch = 0; ch < 2; ++ch) {
+        for (int i = 0; i < 512; ++i) {
+          const double t = from + b * 512 + i;
+          block.in.samples[ch][i] = static_cast<float>(0.6 * std::sin(t * (0.011 + 0.002 * ch)));
+        }
+      }
+      if (b == 0 && changes != nullptr) block.data.inputParameterChanges = changes->get();
+      EXPECT_EQ(processor->lpVtbl->process(processor.get(), &block.data), kResultOk);
+      for (const auto& ch : block.out.samples) out.insert(out.end(), ch.begin(), ch.end());
+    }
+    return out;
+  }
+
+  Ref<vst3abi::IComponent> component;
+  Ref<vst3abi::IAudioProcessor> processor;
+  Ref<vst3abi::IEditController> controller;
+  Ref<vst3abi::IUnitInfo> unit;
+
+ private:
+  Ref<vst3abi::IPluginFactory> factory_;
+  bool initialized_ = false;
+  bool running_ = false;
+};
+
+bool bitEqual(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(ChorusProduct, FactoryOffersTheThreeClasses) {
+  Ref<vst3abi::IPluginFactory> factory = chorusFactory();
+  ASSERT_TRUE(factory);
+  vst3abi::PFactoryInfo finfo{};
+  ASSERT_EQ(factory->lpVtbl->getFactoryInfo(factory.get(), &finfo), kResultOk);
+  EXPECT_EQ(ArrayText(finfo.vendor), "Zuvarin Project");
+  EXPECT_EQ(ArrayText(finfo.url), "https://zuvarin.org");
+  EXPECT_EQ(ArrayText(finfo.email), "");
+
+  ASSERT_EQ(factory->lpVtbl->countClasses(factory.get()), 3);
+  for (int i = 0; i < 3; ++i) {
+    vst3abi::PClassInfo info{};
+    ASSERT_EQ(factory->lpVtbl->getClassInfo(factory.get(), i, &info), kResultOk);
+    EXPECT_EQ(ArrayText(info.name), kClasses[i].name);
+    EXPECT_EQ(ArrayText(info.category), "Audio Module Class");
+    EXPECT_EQ(info.cardinality, vst3abi::PClassInfo::kManyInstances);
+    EXPECT_EQ(hex(info.cid), kClasses[i].hostID) << kClasses[i].name;
+    framework::plugin::Info fromID;
+    fromID.ID = kClasses[i].id;
+    EXPECT_EQ(std::memcmp(info.cid, fromID.UID().data(), 16), 0) << kClasses[i].id;
+  }
+}
+
+TEST(ChorusProduct, EveryClassDeclaresTheSixParameters) {
+  struct Want {
+    const char* title;
+    const char* units;
+    int32_t steps;
+    double defaultValue;
+    int32_t flags;
+    const char* defaultText;
+    const char* topText;
+  };
+  const Want want[] = {
+      {"Speed", "Hz", 0, 0.5752620569926973, vst3abi::ParameterInfo::kCanAutomate, "0.20", "10.00"},
+      {"Stages", "x", 0, 3.0 / 7, vst3abi::ParameterInfo::kCanAutomate, "4.00", "8.00"},
+      {"Depth", "%", 0, 4.0 / 99, vst3abi::ParameterInfo::kCanAutomate, "5.00", "100.00"},
+      {"Mix", "%", 0, 0.5, vst3abi::ParameterInfo::kCanAutomate, "50.00", "100.00"},
+      {"Drift", "%", 0, 0.08, vst3abi::ParameterInfo::kCanAutomate, "8.00", "100.00"},
+      {"Program", "", 8, 0,
+       vst3abi::ParameterInfo::kCanAutomate | vst3abi::ParameterInfo::kIsList |
+           vst3abi::ParameterInfo::kIsProgramChange,
+       "Default", "Extreme"},
+  };
+  for (int c = 0; c < 3; ++c) {
+    Chorus chorus(c);
+    ASSERT_TRUE(chorus.ok()) << kClasses[c].name;
+    vst3abi::IEditController* ec = chorus.controller.get();
+    ASSERT_EQ(ec->lpVtbl->getParameterCount(ec), 6);
+    for (int32_t i = 0; i < 6; ++i) {
+      vst3abi::ParameterInfo info{};
+      ASSERT_EQ(ec->lpVtbl->getParameterInfo(ec, i, &info), kResultOk);
+      const Want& w = want[i];
+      EXPECT_EQ(info.id, static_cast<vst3abi::ParamID>(i));
+      EXPECT_EQ(narrow(info.title), w.title);
+      EXPECT_EQ(narrow(info.shortTitle), w.title);
+      EXPECT_EQ(narrow(info.units), w.units) << w.title;
+      EXPECT_EQ(info.stepCount, w.steps) << w.title;
+      EXPECT_NEAR(info.defaultNormalizedValue, w.defaultValue, 1e-15) << w.title;
+      EXPECT_EQ(info.unitId, 0);
+      EXPECT_EQ(info.flags, w.flags) << w.title;
+      EXPECT_EQ(chorus.Get(info.id), info.defaultNormalizedValue) << w.title;
+      EXPECT_EQ(chorus.Text(info.id, info.defaultNormalizedValue), w.defaultText);
+      EXPECT_EQ(chorus.Text(info.id, 1), w.topText);
+    }
+    EXPECT_EQ(chorus.Text(0, 0), "0.00");  // Speed's minimum is 0.001 Hz
+  }
+}
+
+TEST(ChorusProduct, ProgramListNamesTheNinePrograms) {
+  Chorus chorus(1);
+  ASSERT_TRUE(chorus.ok());
+  vst3abi::IUnitInfo* u = chorus.unit.get();
+  ASSERT_EQ(u->lpVtbl->getProgramListCount(u), 1);
+  vst3abi::ProgramListInfo list{};
+  ASSERT_EQ(u->lpVtbl->getProgramListInfo(u, 0, &list), kResultOk);
+  EXPECT_EQ(list.id, 0);
+  EXPECT_EQ(narrow(list.name), "Tarvin Chorus");
+  ASSERT_EQ(list.programCount, 9);
+  for (int32_t i = 0; i < 9; ++i) {
+    vst3abi::String128 name{};
+    ASSERT_EQ(u->lpVtbl->getProgramName(u, 0, i, name), kResultOk);
+    EXPECT_EQ(narrow(name), kProgramNames[i]);
+  }
+}
+
+TEST(ChorusProduct, SelectingProgramsLoadsAndKeepsTheirRows) {
+  Chorus chorus;
+  ASSERT_TRUE(chorus.ok());
+  auto expectProgram = [&](int p, const char* when) {
+    for (vst3abi::ParamID id = 0; id < 5; ++id) {
+      EXPECT_EQ(chorus.Get(id), chorus.Normalized(id, kPrograms[p][id]))
+          << kProgramNames[p] << " control " << id << " " << when;
+    }
+  };
+  // Processing off: the selection is carried out at once.
+  ASSERT_EQ(chorus.Set(kProgram, 4.0 / 8), kResultOk);
+  expectProgram(4, "selected by the controller");
+  ASSERT_EQ(chorus.Set(kMix, 0.1), kResultOk);  // an edit that program 4's row keeps
+
+  // Processing on: the audio thread carries it out at its next block.
+  ASSERT_TRUE(chorus.Start());
+  ASSERT_EQ(chorus.Set(kProgram, 1.0), kResultOk);
+  chorus.Run(1);
+  expectProgram(8, "after the next block");
+
+  // A host program change inside a block.
+  FakeParameterChanges changes;
+  changes.Add(kProgram, {{200, 4.0 / 8}});
+  chorus.Run(1, 0, &changes);
+  EXPECT_EQ(chorus.Get(kProgram), 0.5);
+  EXPECT_NEAR(chorus.Get(kMix), 0.1, 1e-7);  // re-quantized through single precision
+}
+
+TEST(ChorusProduct, StateHasTheChunkLayout) {
+  Chorus chorus;
+  ASSERT_TRUE(chorus.ok());
+  ASSERT_EQ(chorus.Set(kDepth, 0.25), kResultOk);
+  const std::vector<uint8_t> s = chorus.State();
+  ASSERT_EQ(s.size(), kStateSize);
+  EXPECT_EQ(std::memcmp(s.data(), "HARMEL", 6), 0);
+  EXPECT_EQ(readLE<uint32_t>(s, 6), 2u);
+  EXPECT_EQ(readLE<int32_t>(s, 10), 6);
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(readLE<uint32_t>(s, 14 + 12 * i), i);
+    EXPECT_EQ(readLE<double>(s, 18 + 12 * i), chorus.Get(i)) << i;
+  }
+  EXPECT_EQ(readLE<uint32_t>(s, 86), 1u);
+  EXPECT_EQ(readLE<uint64_t>(s, 90), 372u);
+  EXPECT_EQ(std::memcmp(s.data() + kChunkAt, "TC01", 4), 0);
+  EXPECT_EQ(std::memcmp(s.data() + kChunkAt + 8, "PB01", 4), 0);
+  for (int p = 0; p < 9; ++p) {
+    for (vst3abi::ParamID c = 0; c < 5; ++c) {
+      EXPECT_EQ(readLE<double>(s, kChunkAt + 12 + 8 * (5 * p + c)), chorus.Normalized(c, kPrograms[p][c]))
+          << kProgramNames[p] << " control " << c;
+    }
+  }
+}
+
+// A project reload: a fresh instance takes the saved state, and from the next set-up on both
+// instances sound the same bit for bit, automation and program changes included.
+TEST(ChorusProduct, RestoredInstanceSoundsLikeTheOriginal) {
+  for (int c = 0; c < 3; ++c) {
+    Chorus original(c);
+    ASSERT_TRUE(original.ok() && original.Start());
+    original.Run(4);
+    ASSERT_EQ(original.Set(kProgram, 7.0 / 8), kResultOk);
+    original.Run(1);
+    ASSERT_EQ(original.Set(kDepth, 0.3), kResultOk);
+    original.Run(2);
+    const std::vector<uint8_t> saved = original.State();
+    ASSERT_EQ(saved.size(), kStateSize);
+    original.Stop();
+    ASSERT_TRUE(original.Start());  // the host sets it up again
+
+    Chorus restored(c);
+    ASSERT_TRUE(restored.ok());
+    ASSERT_EQ(restored.Restore(saved), kResultOk);
+    EXPECT_EQ(restored.State(), saved);
+    ASSERT_TRUE(restored.Start());
+
+    for (int round = 0; round < 2; ++round) {
+      FakeParameterChanges a, b;
+      for (FakeParameterChanges* ch : {&a, &b}) {
+        ch->Add(kMix, {{100, 0.8}, {300, 0.2}});
+        ch->Add(kProgram, {{400, round == 0 ? 2.0 / 8 : 7.0 / 8}});
+      }
+      EXPECT_TRUE(bitEqual(original.Run(3, 1536 * round, &a), restored.Run(3, 1536 * round, &b)))
+          << kClasses[c].name << " round " << round;
+    }
+    EXPECT_EQ(restored.State(), original.State());
+  }
+}
+
+TEST(ChorusProduct, BadChunksAreRefusedWithNothingChanged) {
+  Chorus source;
+  ASSERT_TRUE(source.ok());
+  ASSERT_EQ(source.Set(kProgram, 3.0 / 8), kResultOk);
+  const std::vector<uint8_t> good = source.State();
+  ASSERT_EQ(good.size(), kStateSize);
+
+  // The chunk cut or padded with zeros to length, its length field to match.
+  auto withChunkLength = [&](size_t length) {
+    std::vector<uint8_t> b = good;
+    b.resize(kChunkAt + length, 0);
+    writeLE<uint64_t>(b, 90, length);
+    return b;
+  };
+  std::vector<uint8_t> signature = good;
+  signature[kChunkAt + 3] = '2';
+  std::vector<uint8_t> bankSignature = good;
+  bankSignature[kChunkAt + 8] = 'X';
+  std::vector<uint8_t> above = good;
+  writeLE<double>(above, kChunkAt + 12 + 8 * 17, 1.5);
+  std::vector<uint8_t> notANumber = good;
+  writeLE<double>(notANumber, kChunkAt + 12, std::nan(""));
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"chunk signature", signature},
+      {"bank signature", bankSignature},
+      {"value above 1", above},
+      {"NaN value", notANumber},
+      {"chunk inside its header", withChunkLength(5)},
+      {"bank one byte short", withChunkLength(371)},
+      {"bank one byte long", withChunkLength(373)},
+      {"stream shorter than its chunk", {good.begin(), good.end() - 10}},
+  };
+  for (const auto& c : cases) {
+    Chorus target;
+    ASSERT_TRUE(target.ok());
+    ASSERT_EQ(target.Set(kMix, 0.9), kResultOk);
+    const std::vector<uint8_t> before = target.State();
+    EXPECT_EQ(target.Restore(c.bytes), kResultFalse) << c.name;
+    EXPECT_EQ(target.State(), before) << c.name;
+  }
+}
+
+TEST(ChorusProduct, RefusedSampleRatesLeaveTheInstanceWorking) {
+  Chorus chorus;
+  ASSERT_TRUE(chorus.ok());
+  for (double rate : {0.0, -44100.0, 1e9, std::nan("")}) {
+    EXPECT_EQ(chorus.Setup(rate), kResultFalse) << rate;
+  }
+  ASSERT_TRUE(chorus.Start(44100));
+  const std::vector<float> out = chorus.Run(2);
+  EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0; }));
+}
+
+TEST(ChorusProduct, GenericEditionHasNoEditor) {
+  Chorus chorus(2);
+  ASSERT_TRUE(chorus.ok());
+  EXPECT_EQ(chorus.controller->lpVtbl->createView(chorus.controller.get(), vst3abi::kEditor), nullptr);
+}
+
+}  // namespace
+}  // namespace harmel::tests::host

@@ -1,0 +1,26 @@
+// The recording module: a product whose processor writes down what the process road shows it
+// (recording_processor.cpp), with an allocation counter of its own (allocation_counter.cpp).
+
+#include "harmel/pkg/plugin/cbridge/module_init.hpp"
+#include "harmel/pkg/vst3/identifiers.hpp"
+
+namespace harmel::tests::host::testmodule {
+support::Error RegisterRecordingProduct();
+}  // namespace harmel::tests::host::testmodule
+
+namespace harmel::plugin::cbridge {
+
+const ModuleInitSteps kModuleInitSteps = {
+    .rasteriserConstants = nullptr,
+    .vst3Identifiers = harmel::vst3::InitIdentifiers,
+    .dspKernelsAndWindows = nullptr,
+    .fontStore = nullptr,
+    .fftCycleCounterAndRegistries = nullptr,
+    .fftCodeletRegistration = nullptr,
+    .fftEngineFunctions = nullptr,
+    .dspChebyshevTable = nullptr,
+    .nativeAndEditorAssets = nullptr,
+    .registerProduct = harmel::tests::host::testmodule::RegisterRecordingProduct,
+};
+
+}  // namespace harmel::plugin::cbridge

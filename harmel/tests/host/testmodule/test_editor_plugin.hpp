@@ -1,0 +1,13 @@
+#pragma once
+// The test module's editor class, for its registration list (main.cpp).
+
+#include <memory>
+
+#include "harmel/pkg/plugin/plugin.hpp"
+
+namespace harmel::tests::host::testmodule {
+
+// The class of test_editor.hpp.
+std::shared_ptr<plugin::Plugin> NewEditorPlugin();
+
+}  // namespace harmel::tests::host::testmodule
