@@ -31,7 +31,7 @@ chorusSettings programSettings(int program) {
 
 // kernel: the one chorus::process selects when null.
 void run(benchmark::State& state, edition ed, bool perSample,
-         tarvinchorus::detail::channelKernel kernel = nullptr) {
+         tarvinchorus::detail::stereoKernel kernel = nullptr) {
   const int program = static_cast<int>(state.range(0));
   chorus engine;
   engine.edition = ed;
@@ -79,15 +79,15 @@ void BM_Generic(benchmark::State& state) { run(state, edition::generic, false); 
 void BM_PerSampleModern(benchmark::State& state) { run(state, edition::modern, true); }
 // Each instruction-set level on its own, where the processor has it.
 void BM_KernelSSE2(benchmark::State& state) {
-  run(state, edition::modern, false, &tarvinchorus::detail::runChannelSSE2);
+  run(state, edition::modern, false, &tarvinchorus::detail::runSSE2);
 }
 void BM_KernelAVX2(benchmark::State& state) {
   if (!tarvinchorus::detail::avx2Supported()) return state.SkipWithError("no AVX2");
-  run(state, edition::modern, false, &tarvinchorus::detail::runChannelAVX2);
+  run(state, edition::modern, false, &tarvinchorus::detail::runAVX2);
 }
 void BM_KernelAVX512(benchmark::State& state) {
   if (!tarvinchorus::detail::avx512Supported()) return state.SkipWithError("no AVX-512");
-  run(state, edition::modern, false, &tarvinchorus::detail::runChannelAVX512);
+  run(state, edition::modern, false, &tarvinchorus::detail::runAVX512);
 }
 
 BENCHMARK(BM_Modern)->DenseRange(0, 8);

@@ -11,6 +11,7 @@
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/vst3/error.hpp"
 #include "support/atomic_shared_ptr.hpp"
+#include "support/immortal.hpp"
 
 namespace harmel::plugin {
 
@@ -20,7 +21,9 @@ namespace {
 // stays empty.
 using componentList = std::vector<std::shared_ptr<componentWrapper>>;
 
-constinit support::AtomicSharedPtr<const componentList> componentTable;
+// Never destroyed: a host's audio thread may still look a component up while the process exits.
+constinit support::Immortal<support::AtomicSharedPtr<const componentList>> componentTableStorage;
+auto& componentTable = componentTableStorage.value;
 constinit std::mutex componentsMu;
 constinit uintptr_t nextID = 1;  // under componentsMu
 

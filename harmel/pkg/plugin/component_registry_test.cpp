@@ -24,6 +24,9 @@ class ComponentRegistry : public ::testing::Test {
 
 // A host handler counting its references and calls; IComponentHandler2 optional.
 struct Handler {
+  static const vst3abi::IComponentHandlerVtbl kVtbl;
+  static const vst3abi::IComponentHandler2Vtbl kVtbl2;
+
   vst3abi::IComponentHandler base{&kVtbl};
   vst3abi::IComponentHandler2 base2{&kVtbl2};
   bool offer2 = true;
@@ -45,48 +48,49 @@ struct Handler {
     if (--refs == 0) hitZero = true;
     return static_cast<uint32_t>(refs);
   }
-  static vst3abi::tresult query(vst3abi::IComponentHandler* h, const vst3abi::TUID iid, void** o) {
-    if (of(h)->offer2 && vst3abi::TUIDEquals(iid, vst3abi::IComponentHandler2_iid)) {
-      of(h)->ref();
-      *o = &of(h)->base2;
+};
+
+const vst3abi::IComponentHandlerVtbl Handler::kVtbl = {
+    [](vst3abi::IComponentHandler* h, const vst3abi::TUID iid, void** o) -> vst3abi::tresult {
+      if (of(h)->offer2 && vst3abi::TUIDEquals(iid, vst3abi::IComponentHandler2_iid)) {
+        of(h)->ref();
+        *o = &of(h)->base2;
+        return 0;
+      }
+      *o = nullptr;
+      return vst3abi::kNoInterface;
+    },
+    [](vst3abi::IComponentHandler* h) { return of(h)->ref(); },
+    [](vst3abi::IComponentHandler* h) { return of(h)->unref(); },
+    [](vst3abi::IComponentHandler* h, vst3abi::ParamID) -> vst3abi::tresult {
+      ++of(h)->begins;
       return 0;
-    }
-    *o = nullptr;
-    return vst3abi::kNoInterface;
-  }
-  static constexpr vst3abi::IComponentHandlerVtbl kVtbl = {
-      query,
-      [](vst3abi::IComponentHandler* h) { return of(h)->ref(); },
-      [](vst3abi::IComponentHandler* h) { return of(h)->unref(); },
-      [](vst3abi::IComponentHandler* h, vst3abi::ParamID) -> vst3abi::tresult {
-        ++of(h)->begins;
-        return 0;
-      },
-      [](vst3abi::IComponentHandler* h, vst3abi::ParamID, double) -> vst3abi::tresult {
-        ++of(h)->performs;
-        return 0;
-      },
-      [](vst3abi::IComponentHandler* h, vst3abi::ParamID) -> vst3abi::tresult {
-        ++of(h)->ends;
-        return 0;
-      },
-      [](vst3abi::IComponentHandler* h, int32_t flags) -> vst3abi::tresult {
-        if (flags == vst3abi::kLatencyChanged) ++of(h)->restarts;
-        return 0;
-      },
-  };
-  static constexpr vst3abi::IComponentHandler2Vtbl kVtbl2 = {
-      nullptr,
-      [](vst3abi::IComponentHandler2* h) { return of2(h)->ref(); },
-      [](vst3abi::IComponentHandler2* h) { return of2(h)->unref(); },
-      [](vst3abi::IComponentHandler2* h, vst3abi::TBool) -> vst3abi::tresult {
-        ++of2(h)->dirty;
-        return of2(h)->dirtyAnswer;
-      },
-      nullptr,
-      nullptr,
-      nullptr,
-  };
+    },
+    [](vst3abi::IComponentHandler* h, vst3abi::ParamID, double) -> vst3abi::tresult {
+      ++of(h)->performs;
+      return 0;
+    },
+    [](vst3abi::IComponentHandler* h, vst3abi::ParamID) -> vst3abi::tresult {
+      ++of(h)->ends;
+      return 0;
+    },
+    [](vst3abi::IComponentHandler* h, int32_t flags) -> vst3abi::tresult {
+      if (flags == vst3abi::kLatencyChanged) ++of(h)->restarts;
+      return 0;
+    },
+};
+
+const vst3abi::IComponentHandler2Vtbl Handler::kVtbl2 = {
+    nullptr,
+    [](vst3abi::IComponentHandler2* h) { return of2(h)->ref(); },
+    [](vst3abi::IComponentHandler2* h) { return of2(h)->unref(); },
+    [](vst3abi::IComponentHandler2* h, vst3abi::TBool) -> vst3abi::tresult {
+      ++of2(h)->dirty;
+      return of2(h)->dirtyAnswer;
+    },
+    nullptr,
+    nullptr,
+    nullptr,
 };
 static_assert(offsetof(Handler, base) == 0);
 

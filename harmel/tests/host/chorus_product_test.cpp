@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harmel/include/vst3/vst3.hpp"
@@ -425,6 +427,30 @@ TEST(ChorusProduct, RefusedSampleRatesLeaveTheInstanceWorking) {
   ASSERT_TRUE(chorus.Start(44100));
   const std::vector<float> out = chorus.Run(2);
   EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](float v) { return v != 0; }));
+}
+
+// Program changes carried out on the audio thread while the UI thread saves the state: every
+// state is whole. Run it under ThreadSanitizer too.
+TEST(ChorusProduct, ProgramChangesOnTheAudioThreadRaceWithStateSaves) {
+  Chorus chorus;
+  ASSERT_TRUE(chorus.ok() && chorus.Start());
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    for (int i = 0; !stop.load(); ++i) {
+      FakeParameterChanges changes;
+      changes.Add(kProgram, {{64, (i % 9) / 8.0}});
+      changes.Add(kMix, {{128, (i % 10) / 10.0}});
+      chorus.Run(1, 0, &changes);
+    }
+  });
+  int bad = 0;
+  for (int i = 0; i < 300; ++i) {
+    const std::vector<uint8_t> s = chorus.State();
+    if (s.size() != kStateSize || std::memcmp(s.data() + kChunkAt + 8, "PB01", 4) != 0) ++bad;
+  }
+  stop = true;
+  audio.join();
+  EXPECT_EQ(bad, 0);
 }
 
 TEST(ChorusProduct, GenericEditionHasNoEditor) {

@@ -9,8 +9,8 @@
 // A block of samples runs in three passes, each short enough for the processor to overlap
 // many samples; every lane repeats the per-sample arithmetic exactly, so the bits do not change:
 //  1. sample by sample in order: the centre tap; the voices' LFOs, tap fractions and tap
-//     positions (lanes are voices, vector type VT); a copy of each voice's 4-cell window; the
-//     write into the delay line;
+//     positions (lanes are voices, of one channel or of both; vector type VT); a copy of each
+//     voice's 4-cell window; the write into the delay line;
 //  2. the Hermite values and the voice sum, rounded to single precision after every voice in
 //     voice order (lanes are samples, vector type VS);
 //  3. the saturation curve (lanes are samples).
@@ -52,21 +52,25 @@ struct kernel {
   static constexpr int NS = VS::lanes;
   static_assert(kernelBlock % NS == 0);
 
-  // Pass 1 for STAGES voices in G groups of NT.
-  template <int STAGES>
-  static void readDelayLine(channelRun& r, const float* in, int count,
-                            readTable<STAGES>& out) noexcept {
-    constexpr int G = (STAGES + NT - 1) / NT;
-    static_assert(G * NT <= (STAGES + 3) / 4 * 4, "the lanes' fractions must fit the records");
+  // Pass 1 for STAGES voices of C channels at once (1, or 2 with four lanes per channel):
+  // groups of NT lanes, Q = NT / C voices of each channel to a group.
+  template <int STAGES, int C>
+  static void readDelayLines(channelRun* const* r, const float* const* in, int count,
+                             readTable<STAGES>* const* out) noexcept {
+    constexpr int Q = NT / C;
+    constexpr int G = (STAGES + Q - 1) / Q;
+    static_assert(C == 1 || (Q == 4 && G == 1), "two channels take a quad each");
+    static_assert(G * Q <= (STAGES + 3) / 4 * 4, "the lanes' fractions must fit the records");
     using D = typename VT::D;
     using I = typename VT::I;
     D sine[G], cosine[G], stepSine[G], stepCosine[G];
     for (int g = 0; g < G; ++g) {
       alignas(64) double lane[4][NT];
       for (int l = 0; l < NT; ++l) {
-        const int v = g * NT + l;
+        const int v = g * Q + l % Q;
+        const double* const voices = r[l / Q]->voices;
         // Lanes past the active voices run a still phasor and are never stored back.
-        for (int k = 0; k < 4; ++k) lane[k][l] = v < STAGES ? r.voices[4 * v + k] : 0.0;
+        for (int k = 0; k < 4; ++k) lane[k][l] = v < STAGES ? voices[4 * v + k] : 0.0;
       }
       sine[g] = VT::load(lane[0]);
       cosine[g] = VT::load(lane[1]);
@@ -74,8 +78,8 @@ struct kernel {
       stepCosine[g] = VT::load(lane[3]);
     }
 
-    float* const buffer = r.buffer;
-    const int size = r.delaySize;
+    // The channels share their delay size, so the constants serve all lanes.
+    const int size = r[0]->delaySize;
     const int end = size + 8;
     const int period = size + 4;
     const D one = VT::set1(1.0);
@@ -86,13 +90,26 @@ struct kernel {
     const D top = VT::set1(static_cast<double>(period));
     const I last = VT::set1i(end - 1);
     const I wrap = VT::set1i(period);
-    int input = r.input;
-    int dry = r.dry;
+    float* buffer[C];
+    int input[C];
+    int dry[C];
+    for (int c = 0; c < C; ++c) {
+      buffer[c] = r[c]->buffer;
+      input[c] = r[c]->input;
+      dry[c] = r[c]->dry;
+    }
 
     for (int j = 0; j < count; ++j) {
-      out.centre[j] = buffer[dry];
-      if (++dry == end) dry = kernelGuard;
-      const I at = VT::set1i(input);
+      for (int c = 0; c < C; ++c) {
+        out[c]->centre[j] = buffer[c][dry[c]];
+        if (++dry[c] == end) dry[c] = kernelGuard;
+      }
+      I at;
+      if constexpr (C == 1) {
+        at = VT::set1i(input[0]);
+      } else {
+        at = VT::set1i2(input[0], input[1]);
+      }
       unrolled<G>([&](auto group) {
         constexpr int g = group;
         const D s = VT::sub(VT::mul(sine[g], stepCosine[g]), VT::mul(cosine[g], stepSine[g]));
@@ -103,33 +120,45 @@ struct kernel {
         // max first: it answers its second operand for a NaN, as the per-sample form does.
         const D y = VT::min(VT::max(VT::sub(h, half), zero), top);
         const I m = VT::roundToInt(y);
-        VT::storeFraction(out.fraction[0][j], kernelBlock * 4, g,
-                          VT::narrow(VT::sub(h, VT::toDouble(m))));
+        const typename VT::F t = VT::narrow(VT::sub(h, VT::toDouble(m)));
+        if constexpr (C == 1) {
+          VT::storeFraction(out[0]->fraction[0][j], kernelBlock * 4, g, t);
+        } else {
+          VT::storeHalves(out[0]->fraction[0][j], out[1]->fraction[0][j], t);
+        }
         const I pos = VT::addi(m, at);
         alignas(32) std::int32_t tap[NT];
         VT::storei(tap, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
-        constexpr int active = STAGES - g * NT < NT ? STAGES - g * NT : NT;
-        unrolled<active>(
-            [&](auto l) { VS::copy4(out.window[g * NT + l][j], buffer + tap[l] - 4); });
+        constexpr int active = STAGES - g * Q < Q ? STAGES - g * Q : Q;
+        unrolled<C>([&](auto ch) {
+          unrolled<active>([&](auto l) {
+            VS::copy4(out[ch]->window[g * Q + l][j], buffer[ch] + tap[ch * Q + l] - 4);
+          });
+        });
       });
-      buffer[input] = in[j];
-      if (++input == end) {
-        for (int k = 0; k < kernelGuard; ++k) buffer[k] = buffer[end - kernelGuard + k];
-        input = kernelGuard;
+      for (int c = 0; c < C; ++c) {
+        float* const b = buffer[c];
+        b[input[c]] = in[c][j];
+        if (++input[c] == end) {
+          for (int k = 0; k < kernelGuard; ++k) b[k] = b[end - kernelGuard + k];
+          input[c] = kernelGuard;
+        }
       }
     }
 
-    r.input = input;
-    r.dry = dry;
+    for (int c = 0; c < C; ++c) {
+      r[c]->input = input[c];
+      r[c]->dry = dry[c];
+    }
     for (int g = 0; g < G; ++g) {
       alignas(64) double lane[2][NT];
       VT::store(lane[0], sine[g]);
       VT::store(lane[1], cosine[g]);
       for (int l = 0; l < NT; ++l) {
-        const int v = g * NT + l;
+        const int v = g * Q + l % Q;
         if (v < STAGES) {
-          r.voices[4 * v] = lane[0][l];
-          r.voices[4 * v + 1] = lane[1][l];
+          r[l / Q]->voices[4 * v] = lane[0][l];
+          r[l / Q]->voices[4 * v + 1] = lane[1][l];
         }
       }
     }
@@ -212,10 +241,10 @@ struct kernel {
     }
   }
 
+  // Passes 2 and 3 of one channel's block.
   template <int STAGES>
-  static void block(channelRun& r, const float* in, float* out, int count,
-                    readTable<STAGES>& table) noexcept {
-    readDelayLine<STAGES>(r, in, count, table);
+  static void mixAndShape(const channelRun& r, float* out, int count,
+                          readTable<STAGES>& table) noexcept {
     const int padded = (count + NS - 1) / NS * NS;
     for (int j = count; j < padded; ++j) {
       table.centre[j] = 0;
@@ -239,51 +268,76 @@ struct kernel {
     }
   }
 
-  template <int STAGES>
-  static void run(channelRun& r, const float* in, float* out, std::size_t frames) noexcept {
-    readTable<STAGES> table;
-    while (frames > 0) {
-      const int count = frames < kernelBlock ? static_cast<int>(frames) : kernelBlock;
-      block<STAGES>(r, in, out, count, table);
-      in += count;
-      out += count;
-      frames -= static_cast<std::size_t>(count);
+  // C channels block by block; with two, each block reads both delay lines at once.
+  template <int STAGES, int C>
+  static void run(channelRun* const* r, const float* const* in, float* const* out,
+                  std::size_t frames) noexcept {
+    readTable<STAGES> table[C];
+    readTable<STAGES>* tables[C];
+    for (int c = 0; c < C; ++c) tables[c] = &table[c];
+    for (std::size_t done = 0; done < frames;) {
+      const int count = frames - done < kernelBlock ? static_cast<int>(frames - done) : kernelBlock;
+      const float* blockIn[C];
+      for (int c = 0; c < C; ++c) blockIn[c] = in[c] + done;
+      readDelayLines<STAGES, C>(r, blockIn, count, tables);
+      for (int c = 0; c < C; ++c) mixAndShape<STAGES>(*r[c], out[c] + done, count, table[c]);
+      done += static_cast<std::size_t>(count);
     }
   }
 };
 
-// One channel: LFOs in VFew lanes for up to VFew::lanes voices and in VMany lanes above,
-// everything per sample in VS lanes.
-template <class VFew, class VMany, class VS>
-void runChannel(channelRun& r, const float* in, float* out, std::size_t frames) noexcept {
-  static_assert(VMany::lanes >= VFew::lanes);
-  const auto with = [&](auto stages) {
-    constexpr int n = stages;
-    if constexpr (n <= VFew::lanes) {
-      kernel<VFew, VS>::template run<n>(r, in, out, frames);
-    } else {
-      kernel<VMany, VS>::template run<n>(r, in, out, frames);
-    }
-  };
-  switch (r.stages) {
+// f(std::integral_constant<int, stages>) for stages 1 .. kernelVoices; nothing otherwise.
+template <class Fn>
+void withStages(int stages, Fn&& f) {
+  switch (stages) {
     case 1:
-      return with(std::integral_constant<int, 1>{});
+      return f(std::integral_constant<int, 1>{});
     case 2:
-      return with(std::integral_constant<int, 2>{});
+      return f(std::integral_constant<int, 2>{});
     case 3:
-      return with(std::integral_constant<int, 3>{});
+      return f(std::integral_constant<int, 3>{});
     case 4:
-      return with(std::integral_constant<int, 4>{});
+      return f(std::integral_constant<int, 4>{});
     case 5:
-      return with(std::integral_constant<int, 5>{});
+      return f(std::integral_constant<int, 5>{});
     case 6:
-      return with(std::integral_constant<int, 6>{});
+      return f(std::integral_constant<int, 6>{});
     case 7:
-      return with(std::integral_constant<int, 7>{});
+      return f(std::integral_constant<int, 7>{});
     case 8:
-      return with(std::integral_constant<int, 8>{});
+      return f(std::integral_constant<int, 8>{});
     default:
       return;
+  }
+}
+
+// Both channels: LFOs in VFew lanes for up to VFew::lanes voices and in VMany lanes above,
+// everything per sample in VS lanes. With VPair (eight lanes) and together set, up to four
+// voices of both channels share one vector in pass 1; otherwise the left channel runs over
+// all frames before the right.
+template <class VFew, class VMany, class VS, class VPair = void>
+void runStereo(channelRun* r, const float* const* in, float* const* out, std::size_t frames,
+               bool together) noexcept {
+  static_assert(VMany::lanes >= VFew::lanes);
+  if constexpr (!std::is_void_v<VPair>) {
+    if (together && 2 * r[0].stages <= VPair::lanes) {
+      channelRun* const both[2] = {&r[0], &r[1]};
+      withStages(r[0].stages, [&](auto stages) {
+        constexpr int n = stages;
+        if constexpr (2 * n <= VPair::lanes) {
+          kernel<VPair, VS>::template run<n, 2>(both, in, out, frames);
+        }
+      });
+      return;
+    }
+  }
+  for (int c = 0; c < 2; ++c) {
+    channelRun* const one[1] = {&r[c]};
+    withStages(r[c].stages, [&](auto stages) {
+      constexpr int n = stages;
+      using V = std::conditional_t<n <= VFew::lanes, VFew, VMany>;
+      kernel<V, VS>::template run<n, 1>(one, &in[c], &out[c], frames);
+    });
   }
 }
 

@@ -5,8 +5,9 @@
 
 namespace tarvinchorus::detail {
 
-void runChannelAVX2(channelRun& run, const float* in, float* out, std::size_t frames) noexcept {
-  runChannel<avx2, avx2, avx2>(run, in, out, frames);
+void runAVX2(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
+             bool together) noexcept {
+  runStereo<avx2, avx2, avx2>(runs, in, out, frames, together);
 }
 
 }  // namespace tarvinchorus::detail

@@ -1,4 +1,5 @@
-// The block kernel for AVX-512: LFOs in four or eight lanes, everything per sample in eight.
+// The block kernel for AVX-512: LFOs in four or eight lanes (up to four voices of both channels
+// in one vector when they may run together), everything per sample in eight.
 // Built with -mavx512f and reached only when the processor and the system have it.
 
 // GCC 12 takes the AVX-512 intrinsics' deliberately undefined pass-through operands for
@@ -14,8 +15,9 @@
 
 namespace tarvinchorus::detail {
 
-void runChannelAVX512(channelRun& run, const float* in, float* out, std::size_t frames) noexcept {
-  runChannel<avx2, avx512, avx512>(run, in, out, frames);
+void runAVX512(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
+               bool together) noexcept {
+  runStereo<avx2, avx512, avx512, avx512>(runs, in, out, frames, together);
 }
 
 }  // namespace tarvinchorus::detail

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
@@ -18,53 +19,75 @@ bool avx512Supported() noexcept {
   return __builtin_cpu_supports("avx512f");
 }
 
-channelKernel selectedKernel() noexcept {
+stereoKernel selectedKernel() noexcept {
   // Every caller computes the same answer, so a race on the first call is harmless.
-  constinit static std::atomic<channelKernel> selected{nullptr};
-  channelKernel kernel = selected.load(std::memory_order_relaxed);
+  constinit static std::atomic<stereoKernel> selected{nullptr};
+  stereoKernel kernel = selected.load(std::memory_order_relaxed);
   if (kernel == nullptr) {
-    kernel = avx512Supported() ? &runChannelAVX512
-             : avx2Supported() ? &runChannelAVX2
-                               : &runChannelSSE2;
+    kernel = avx512Supported() ? &runAVX512 : avx2Supported() ? &runAVX2 : &runSSE2;
     selected.store(kernel, std::memory_order_relaxed);
   }
   return kernel;
 }
 
-void processWith(chorus& engine, channelKernel kernel, const float* inLeft, const float* inRight,
+namespace {
+
+bool overlaps(const float* a, const float* b, std::size_t frames) noexcept {
+  const auto x = reinterpret_cast<std::uintptr_t>(a);
+  const auto y = reinterpret_cast<std::uintptr_t>(b);
+  const std::uintptr_t bytes = frames * sizeof(float);
+  return x < y + bytes && y < x + bytes;
+}
+
+}  // namespace
+
+void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::size_t frames) noexcept {
   const float* const in[2] = {inLeft, inRight};
   float* const out[2] = {outLeft, outRight};
+  for (const channel& ch : engine.channels) {
+    if (ch.buffer.empty() || ch.stages < 1 || ch.stages > maxStages) {
+      std::fill_n(outLeft, frames, 0.0f);
+      std::fill_n(outRight, frames, 0.0f);
+      return;
+    }
+  }
+  double voices[2][4 * maxStages];
+  channelRun runs[2];
   for (int c = 0; c < 2; ++c) {
     channel& ch = engine.channels[static_cast<std::size_t>(c)];
-    if (ch.buffer.empty() || ch.stages < 1 || ch.stages > maxStages) {
-      std::fill_n(out[c], frames, 0.0f);
-      continue;
-    }
-    double voices[4 * maxStages];
     for (int v = 0; v < maxStages; ++v) {
       const oscillator& o = ch.voices[static_cast<std::size_t>(v)];
-      voices[4 * v] = o.sine;
-      voices[4 * v + 1] = o.cosine;
-      voices[4 * v + 2] = o.stepSine;
-      voices[4 * v + 3] = o.stepCosine;
+      voices[c][4 * v] = o.sine;
+      voices[c][4 * v + 1] = o.cosine;
+      voices[c][4 * v + 2] = o.stepSine;
+      voices[c][4 * v + 3] = o.stepCosine;
     }
-    channelRun run{.buffer = ch.buffer.data(),
-                   .delaySize = ch.delaySize,
-                   .input = ch.input,
-                   .dry = ch.dry,
-                   .voices = voices,
-                   .stages = ch.stages,
-                   .stageMix = ch.stageMix,
-                   .mix = engine.settings.mix,
-                   .legacySaturation = engine.edition == edition::legacyOrlen};
-    kernel(run, in[c], out[c], frames);
-    ch.input = run.input;
-    ch.dry = run.dry;
+    runs[c] = {.buffer = ch.buffer.data(),
+               .delaySize = ch.delaySize,
+               .input = ch.input,
+               .dry = ch.dry,
+               .voices = voices[c],
+               .stages = ch.stages,
+               .stageMix = ch.stageMix,
+               .mix = engine.settings.mix,
+               .legacySaturation = engine.edition == edition::legacyOrlen};
+  }
+  // The left channel is defined to run first over the whole span; interleaving the channels
+  // is the same only while neither output feeds the other channel's input, and the kernels
+  // share the loop constants only between channels of one delay size and stage count.
+  const bool together = runs[0].delaySize == runs[1].delaySize &&
+                        runs[0].stages == runs[1].stages && !overlaps(outLeft, inRight, frames) &&
+                        !overlaps(outRight, inLeft, frames);
+  kernel(runs, in, out, frames, together);
+  for (int c = 0; c < 2; ++c) {
+    channel& ch = engine.channels[static_cast<std::size_t>(c)];
+    ch.input = runs[c].input;
+    ch.dry = runs[c].dry;
     for (int v = 0; v < ch.stages; ++v) {
       oscillator& o = ch.voices[static_cast<std::size_t>(v)];
-      o.sine = voices[4 * v];
-      o.cosine = voices[4 * v + 1];
+      o.sine = voices[c][4 * v];
+      o.cosine = voices[c][4 * v + 1];
     }
   }
 }

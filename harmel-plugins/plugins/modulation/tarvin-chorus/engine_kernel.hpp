@@ -1,7 +1,7 @@
 #pragma once
 // The block kernels behind chorus::process, one per instruction-set level.
 //
-// A kernel runs one channel over a span of samples and gives the same bits as the per-sample
+// A kernel runs the channels over a span of samples and gives the same bits as the per-sample
 // channel::sample followed by chorus::shape. The AVX2 and AVX-512 kernels live in translation
 // units of their own built for those instruction sets and are chosen at run time, so this
 // header stays free of anything those units could emit for the baseline code.
@@ -27,22 +27,28 @@ struct channelRun {
   bool legacySaturation;  // the legacy edition's polynomial curve instead of the tanh curve
 };
 
-using channelKernel = void (*)(channelRun& run, const float* in, float* out,
-                               std::size_t frames) noexcept;
+// Runs both channels over frames samples: runs[c] from in[c] to out[c]. together allows the
+// kernel to interleave the channels block by block (the caller has checked that no output
+// overlaps the other channel's input); otherwise the left channel runs first over all frames.
+using stereoKernel = void (*)(channelRun* runs, const float* const* in, float* const* out,
+                              std::size_t frames, bool together) noexcept;
 
-void runChannelSSE2(channelRun& run, const float* in, float* out, std::size_t frames) noexcept;
-void runChannelAVX2(channelRun& run, const float* in, float* out, std::size_t frames) noexcept;
-void runChannelAVX512(channelRun& run, const float* in, float* out, std::size_t frames) noexcept;
+void runSSE2(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
+             bool together) noexcept;
+void runAVX2(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
+             bool together) noexcept;
+void runAVX512(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
+               bool together) noexcept;
 
 // Whether the processor and the system support AVX2, AVX-512 (foundation).
 bool avx2Supported() noexcept;
 bool avx512Supported() noexcept;
 
 // The kernel for this processor; chosen once, on the first call.
-channelKernel selectedKernel() noexcept;
+stereoKernel selectedKernel() noexcept;
 
 // chorus::process with a given kernel.
-void processWith(chorus& engine, channelKernel kernel, const float* inLeft, const float* inRight,
+void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const float* inRight,
                  float* outLeft, float* outRight, std::size_t frames) noexcept;
 
 }  // namespace detail

@@ -5,8 +5,9 @@
 
 namespace tarvinchorus::detail {
 
-void runChannelSSE2(channelRun& run, const float* in, float* out, std::size_t frames) noexcept {
-  runChannel<sse2, sse2, sse2>(run, in, out, frames);
+void runSSE2(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
+             bool together) noexcept {
+  runStereo<sse2, sse2, sse2>(runs, in, out, frames, together);
 }
 
 }  // namespace tarvinchorus::detail

@@ -502,13 +502,13 @@ TEST(ChorusProcess, ClearDelayLinesKeepsIndicesAndVoices) {
 
 struct kernelCase {
   const char* name;
-  detail::channelKernel kernel;
+  detail::stereoKernel kernel;
 };
 
 std::vector<kernelCase> availableKernels() {
-  std::vector<kernelCase> kernels{{"sse2", &detail::runChannelSSE2}};
-  if (detail::avx2Supported()) kernels.push_back({"avx2", &detail::runChannelAVX2});
-  if (detail::avx512Supported()) kernels.push_back({"avx512", &detail::runChannelAVX512});
+  std::vector<kernelCase> kernels{{"sse2", &detail::runSSE2}};
+  if (detail::avx2Supported()) kernels.push_back({"avx2", &detail::runAVX2});
+  if (detail::avx512Supported()) kernels.push_back({"avx512", &detail::runAVX512});
   return kernels;
 }
 
@@ -612,6 +612,53 @@ TEST(ChorusKernels, InPlaceAndSpecialValues) {
         }
       }
       EXPECT_EQ(std::memcmp(right.data(), slowR.data(), right.size() * sizeof(float)), 0);
+    }
+  }
+}
+
+// The left channel runs over the whole span before the right one reads its input, which shows
+// when the left output is the right input (and does not matter the other way round).
+TEST(ChorusKernels, LeftChannelRunsFirstWhenOutputsFeedInputs) {
+  for (const kernelCase& k : availableKernels()) {
+    for (int stages : {2, 4, 7}) {
+      for (int offset : {0, 37}) {  // same buffer, or shifted into the next block
+        lcg rng{static_cast<std::uint32_t>(stages * 100 + offset)};
+        const chorusSettings s{
+            .speed = 1.7, .depth = 0.3, .mix = 0.6, .drift = 0.4, .stages = stages};
+        chorus fast = makeEngine(edition::modern, 48000, 8);
+        fast.configure(s);
+        chorus slow = fast;
+        const std::size_t frames = 1000;
+        std::vector<float> fastMem(3 * frames + 64), slowMem(3 * frames + 64);
+        for (std::size_t i = 0; i < fastMem.size(); ++i) {
+          fastMem[i] = slowMem[i] = static_cast<float>(rng.unit() - 0.5);
+        }
+        // in L = [0, n), out L = in R = [n + offset, ...), out R after that.
+        const auto layout = [&](std::vector<float>& m, const float*& inL, const float*& inR,
+                                float*& outL, float*& outR) {
+          inL = m.data();
+          outL = m.data() + frames + offset;
+          inR = outL;
+          outR = m.data() + 2 * frames + 64;
+        };
+        const float *inL, *inR;
+        float *outL, *outR;
+        layout(slowMem, inL, inR, outL, outR);
+        processPerSample(slow, inL, inR, outL, outR, frames);
+        layout(fastMem, inL, inR, outL, outR);
+        detail::processWith(fast, k.kernel, inL, inR, outL, outR, frames);
+        EXPECT_EQ(fastMem, slowMem) << k.name << " " << stages << " " << offset;
+        // The other way round: the right output over the left input.
+        chorus fast2 = makeEngine(edition::modern, 48000, 9);
+        fast2.configure(s);
+        chorus slow2 = fast2;
+        std::vector<float> a = fastMem, b = fastMem;
+        processPerSample(slow2, b.data(), b.data() + frames, b.data() + 2 * frames, b.data(),
+                         frames);
+        detail::processWith(fast2, k.kernel, a.data(), a.data() + frames, a.data() + 2 * frames,
+                            a.data(), frames);
+        EXPECT_EQ(a, b) << k.name << " " << stages << " " << offset;
+      }
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
+#include "harmel/pkg/plugin/editor.hpp"
 #include "support/format.hpp"
 
 namespace tarvinchorus {
@@ -193,6 +194,11 @@ void processor::setLegacyParameter(uint32_t id, double normalized) noexcept {
                   std::expm1(std::log1p(speedCurve) * unit));
   }
   control.SetPlain(single(control.Min + (control.Max - control.Min) * unit));
+}
+
+std::shared_ptr<harmel::plugin::EditorView> processor::CreateEditor(
+    harmel::plugin::EditorContext /*context*/) {
+  return nullptr;
 }
 
 std::shared_ptr<processor> newProcessor(::tarvinchorus::edition e) {

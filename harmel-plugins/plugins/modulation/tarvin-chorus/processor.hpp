@@ -49,7 +49,8 @@ class processor final : public harmel::framework::plugin::BaseProcessor,
                         public harmel::plugin::FactoryProgramProvider,
                         public harmel::plugin::StatefulProcessor,
                         public harmel::plugin::ControllerParameterProcessor,
-                        public harmel::plugin::AutomationParameterProcessor {
+                        public harmel::plugin::AutomationParameterProcessor,
+                        public harmel::plugin::EditorProvider {
  public:
   using Parameter = harmel::framework::param::Parameter;
 
@@ -80,6 +81,10 @@ class processor final : public harmel::framework::plugin::BaseProcessor,
   void ControllerParameterChanged(uint32_t id, double normalized) override;
   // [audio-thread, real-time] Re-quantizes a value host automation applied.
   void AutomationParameterChanged(uint32_t id, double normalized) override;
+
+  // [main-thread] No edition has an editor yet (the Generic edition never has one): nullptr.
+  std::shared_ptr<harmel::plugin::EditorView> CreateEditor(
+      harmel::plugin::EditorContext context) override;
 
   // The five controls, indexed by parameter ID.
   const std::array<std::shared_ptr<Parameter>, controlCount>& Controls() const noexcept {

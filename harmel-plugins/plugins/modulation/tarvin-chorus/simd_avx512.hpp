@@ -39,6 +39,8 @@ struct avx512 {
   }
 
   static I set1i(int x) { return _mm256_set1_epi32(x); }
+  // a in the low four lanes, b in the high four.
+  static I set1i2(int a, int b) { return _mm256_set_m128i(_mm_set1_epi32(b), _mm_set1_epi32(a)); }
   static I addi(I a, I b) { return _mm256_add_epi32(a, b); }
   static I subi(I a, I b) { return _mm256_sub_epi32(a, b); }
   static I andi(I a, I b) { return _mm256_and_si256(a, b); }
@@ -66,6 +68,12 @@ struct avx512 {
   static void storeFraction(float* quads, int quadStride, int g, F v) {
     _mm_store_ps(quads + 2 * g * quadStride, _mm256_castps256_ps128(v));
     _mm_store_ps(quads + (2 * g + 1) * quadStride, _mm256_extractf128_ps(v, 1));
+  }
+
+  // The low four lanes to lo, the high four to hi.
+  static void storeHalves(float* lo, float* hi, F v) {
+    _mm_store_ps(lo, _mm256_castps256_ps128(v));
+    _mm_store_ps(hi, _mm256_extractf128_ps(v, 1));
   }
 
   static F loadf(const float* p) { return _mm256_loadu_ps(p); }
