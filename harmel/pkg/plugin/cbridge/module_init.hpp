@@ -11,20 +11,29 @@
 
 namespace harmel::plugin::cbridge {
 
-// One member per initialiser, in the order they run; a NULL member is skipped.
+// One member per initialiser, in the order they run; a NULL (left out) member is skipped.
 struct ModuleInitSteps {
-  void (*rasteriserConstants)();           // block constants of the rasteriser library
-  void (*vst3Identifiers)();               // the cached VST 3 interface identifiers
-  void (*dspKernelsAndWindows)();          // biquad and vector kernels, window metadata table
-  void (*fontStore)();                     // lazy fallback-font loader, face cache, manifest loader
-  void (*fftCycleCounterAndRegistries)();  // cycle counter, empty codelet registries, strategy names
-  void (*fftCodeletRegistration)();        // permutation tables, twiddles, codelets, radix constants
-  void (*fftEngineFunctions)();            // the FFT engine's function variables
-  void (*dspChebyshevTable)();             // the Chebyshev power-basis table
-  void (*nativeAndEditorAssets)();         // X11 log silencing, cursors, panel and editor assets
+  // Block constants of the rasteriser library.
+  void (*rasteriserConstants)() = nullptr;
+  // The cached VST 3 interface identifiers.
+  void (*vst3Identifiers)() = nullptr;
+  // Biquad and vector kernels, window metadata table.
+  void (*dspKernelsAndWindows)() = nullptr;
+  // Lazy fallback-font loader, face cache, manifest loader.
+  void (*fontStore)() = nullptr;
+  // Cycle counter, empty codelet registries, strategy names.
+  void (*fftCycleCounterAndRegistries)() = nullptr;
+  // Permutation tables, twiddles, codelets, radix constants.
+  void (*fftCodeletRegistration)() = nullptr;
+  // The FFT engine's function variables.
+  void (*fftEngineFunctions)() = nullptr;
+  // The Chebyshev power-basis table.
+  void (*dspChebyshevTable)() = nullptr;
+  // X11 log silencing, cursors, panel and editor assets.
+  void (*nativeAndEditorAssets)() = nullptr;
   // Last: the product sets the factory information and registers its classes. An error is
   // fatal to loading: it is written to standard error and the process aborts.
-  support::Error (*registerProduct)();
+  support::Error (*registerProduct)() = nullptr;
 };
 
 // Defined by each module's main.

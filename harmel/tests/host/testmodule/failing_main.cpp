@@ -17,15 +17,6 @@ support::Error registerNothing() {
 namespace harmel::plugin::cbridge {
 
 const ModuleInitSteps kModuleInitSteps = {
-    .rasteriserConstants = nullptr,
-    .vst3Identifiers = nullptr,
-    .dspKernelsAndWindows = nullptr,
-    .fontStore = nullptr,
-    .fftCycleCounterAndRegistries = nullptr,
-    .fftCodeletRegistration = nullptr,
-    .fftEngineFunctions = nullptr,
-    .dspChebyshevTable = nullptr,
-    .nativeAndEditorAssets = nullptr,
     .registerProduct = registerNothing,
 };
 

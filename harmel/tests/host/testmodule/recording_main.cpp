@@ -11,15 +11,7 @@ support::Error RegisterRecordingProduct();
 namespace harmel::plugin::cbridge {
 
 const ModuleInitSteps kModuleInitSteps = {
-    .rasteriserConstants = nullptr,
     .vst3Identifiers = harmel::vst3::InitIdentifiers,
-    .dspKernelsAndWindows = nullptr,
-    .fontStore = nullptr,
-    .fftCycleCounterAndRegistries = nullptr,
-    .fftCodeletRegistration = nullptr,
-    .fftEngineFunctions = nullptr,
-    .dspChebyshevTable = nullptr,
-    .nativeAndEditorAssets = nullptr,
     .registerProduct = harmel::tests::host::testmodule::RegisterRecordingProduct,
 };
 
