@@ -15,21 +15,22 @@ void EventQueue::Add(const Event& e) {
   size_t i = events.size();
   while (i > 0 && e.Offset < events[i - 1].Offset) --i;
   events.insert(events.begin() + static_cast<std::ptrdiff_t>(i), e);
+  size_.store(events.size(), std::memory_order_release);
 }
 
 void EventQueue::AppendAllEvents(std::vector<Event>& dst) const {
+  if (size_.load(std::memory_order_acquire) == 0) return;  // as Clear: nothing to read
   std::shared_lock lock(mu);
   dst.insert(dst.end(), events.begin(), events.end());
 }
 
 void EventQueue::Clear() noexcept {
+  // Already empty: a clear under the lock would find the same, and an Add that still holds the
+  // lock counts as coming after this clear.
+  if (size_.load(std::memory_order_acquire) == 0) return;
   std::unique_lock lock(mu);
   events.clear();
-}
-
-size_t EventQueue::Size() const noexcept {
-  std::shared_lock lock(mu);
-  return events.size();
+  size_.store(0, std::memory_order_release);
 }
 
 void EventQueue::reserve(size_t count) {

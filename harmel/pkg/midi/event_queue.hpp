@@ -1,6 +1,7 @@
 #pragma once
 // Ordered event queues and the input/output pair a process context carries.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <shared_mutex>
@@ -13,6 +14,10 @@ namespace harmel::midi {
 // Events in ascending Offset, equal offsets in order of arrival. Guarded by its own read-write
 // lock so one thread may read while another appends. The room is kept across Clear, so a queue
 // allocates only when a block brings more events than it ever held.
+//
+// The number of events is also kept in an atomic word, written under the write lock: Size needs
+// no lock, and Clear of a queue that is already empty (the usual case, once per processing
+// chunk) returns without taking the lock.
 class EventQueue {
  public:
   // An empty queue with room for 128 events.
@@ -26,8 +31,8 @@ class EventQueue {
   void AppendAllEvents(std::vector<Event>& dst) const;
   // [audio-thread] Removes all events; the room stays.
   void Clear() noexcept;
-  // Number of stored events.
-  size_t Size() const noexcept;
+  // [any thread] Number of stored events.
+  size_t Size() const noexcept { return size_.load(std::memory_order_acquire); }
   bool IsEmpty() const noexcept { return Size() == 0; }
 
  private:
@@ -36,6 +41,7 @@ class EventQueue {
   void reserve(size_t count);
 
   std::vector<Event> events;
+  std::atomic<size_t> size_{0};  // events.size(), stored under the write lock
   mutable std::shared_mutex mu;
 };
 

@@ -123,9 +123,8 @@ int64_t residentBytes() {
 
 // The host's block size is outside input: the largest one it can send must neither fill the
 // memory with zeros nor bring the host down. Either the buffers are had without touching their
-// pages, or the call fails and the current context stays. Needs a process context that reserves
-// its work buffers without writing them.
-TEST(ComponentImpl, DISABLED_AnAbsurdBlockSizeTouchesNoMemory) {
+// pages, or the call fails and the current context stays.
+TEST(ComponentImpl, AnAbsurdBlockSizeTouchesNoMemory) {
   componentImpl c(std::make_shared<RecordingProcessor>());
   std::shared_ptr<framework::process::Context> before = c.processCtx.load();
   const int64_t resident = residentBytes();

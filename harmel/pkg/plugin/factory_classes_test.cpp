@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -67,13 +69,26 @@ TEST_F(FactoryClasses, RegistrationErrorsPublishNothing) {
   EXPECT_EQ(GoCountClasses(), 2);
 }
 
-TEST_F(FactoryClasses, NothingRegisteredAnswersNoClasses) {
-  ASSERT_EQ(factoryClasses(), nullptr);
-  EXPECT_EQ(GoCountClasses(), 0);
+// Prints what a process in which nothing was registered answers, and ends it.
+[[noreturn]] void reportTheEmptyTableAndExit() {
   std::array<char, 64> name;
   name.fill('\xAA');
-  EXPECT_EQ(GoGetClassInfo(0, nullptr, nullptr, nullptr, name.data()), 1);
-  EXPECT_EQ(name[0], '\xAA');
+  const int32_t info = GoGetClassInfo(0, nullptr, nullptr, nullptr, name.data());
+  std::fprintf(stderr, "table %s, count %d, class info %d, name %s\n",
+               factoryClasses() == nullptr ? "none" : "present", GoCountClasses(), info,
+               name[0] == '\xAA' ? "untouched" : "written");
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+// The class table is process-wide and is never taken back, so the other tests of this program
+// leave theirs behind. The "threadsafe" death-test style runs the statement in a freshly started
+// copy of the program that runs only this test, where nothing was registered; the expected text
+// is the whole check.
+TEST_F(FactoryClasses, NothingRegisteredAnswersNoClasses) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(reportTheEmptyTableAndExit(), ::testing::ExitedWithCode(0),
+              "table none, count 0, class info 1, name untouched");
 }
 
 TEST_F(FactoryClasses, EntriesDescribeTheClassesInOrder) {

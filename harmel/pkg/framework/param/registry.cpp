@@ -13,7 +13,41 @@ const support::Error& errNullParameter() {
   return e;
 }
 
+constexpr size_t kMinIndexCapacity = 16;
+
+// The slot where the search for id starts (multiplicative hashing, so nearby IDs spread out).
+size_t homeSlot(uint32_t id, size_t mask) noexcept {
+  return static_cast<size_t>((static_cast<uint64_t>(id) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+
 }  // namespace
+
+void Registry::reserveIndex(size_t count) {
+  const indexTable* current = index_.load(std::memory_order_relaxed);
+  if (current != nullptr && count * 2 <= current->Capacity()) return;
+  size_t capacity = kMinIndexCapacity;
+  while (capacity < count * 2) capacity *= 2;
+  auto table = std::make_unique<indexTable>(capacity);
+  if (current != nullptr) {
+    for (size_t i = 0; i < current->Capacity(); ++i) {
+      const indexSlot& slot = current->slots[i];
+      if (Parameter* p = slot.param.load(std::memory_order_relaxed)) {
+        insertIndexed(*table, slot.id, p);
+      }
+    }
+  }
+  indexTables_.reserve(indexTables_.size() + 1);
+  const indexTable* published = table.get();
+  indexTables_.push_back(std::move(table));
+  index_.store(published, std::memory_order_release);
+}
+
+void Registry::insertIndexed(indexTable& table, uint32_t id, Parameter* p) noexcept {
+  size_t i = homeSlot(id, table.mask);
+  while (table.slots[i].param.load(std::memory_order_relaxed) != nullptr) i = (i + 1) & table.mask;
+  table.slots[i].id = id;
+  table.slots[i].param.store(p, std::memory_order_release);
+}
 
 support::Error Registry::Add(std::shared_ptr<Parameter> param) {
   return Add(std::span<const std::shared_ptr<Parameter>>(&param, 1));
@@ -24,19 +58,28 @@ support::Error Registry::Add(std::span<const std::shared_ptr<Parameter>> params)
   for (const std::shared_ptr<Parameter>& p : params) {
     if (!p) return errNullParameter();
     if (params_.contains(p->ID)) return support::Errorf("%w: %d", ErrDuplicateID(), p->ID);
-    // Room in the order first, so a failed allocation leaves both containers unchanged.
+    // Room in the order and the index first, so a failed allocation leaves the map, the order
+    // and the index's entries unchanged.
     order_.reserve(order_.size() + 1);
+    reserveIndex(params_.size() + 1);
     params_.emplace(p->ID, p);
     order_.push_back(p->ID);
+    // The current table, which only this writer changes.
+    insertIndexed(*indexTables_.back(), p->ID, p.get());
   }
   return support::Error();
 }
 
 std::pair<Parameter*, bool> Registry::GetOK(uint32_t id) const noexcept {
-  std::shared_lock lock(mu_);
-  auto it = params_.find(id);
-  if (it == params_.end()) return {nullptr, false};
-  return {it->second.get(), true};
+  const indexTable* table = index_.load(std::memory_order_acquire);
+  if (table == nullptr) return {nullptr, false};
+  // The table always has an empty slot, so the search ends.
+  for (size_t i = homeSlot(id, table->mask);; i = (i + 1) & table->mask) {
+    const indexSlot& slot = table->slots[i];
+    Parameter* p = slot.param.load(std::memory_order_acquire);
+    if (p == nullptr) return {nullptr, false};
+    if (slot.id == id) return {p, true};
+  }
 }
 
 std::pair<double, bool> Registry::GetNormalized(uint32_t id) const noexcept {

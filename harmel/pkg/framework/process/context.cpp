@@ -11,6 +11,12 @@ constexpr int64_t kMinChangeSlots = 128;
 constexpr int64_t kMaxChangeSlots = 16384;
 constexpr size_t kSampleScratchRoom = 32;
 constexpr size_t kEventScratchRoom = 64;
+
+// The counters have one writer that counts up (the audio thread): a plain load and store.
+template <class T>
+void countUp(std::atomic<T>& counter) noexcept {
+  counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 }  // namespace
 
 std::unique_ptr<MultiBusContext> NewMultiBusContext(Context* ctx,
@@ -24,8 +30,8 @@ std::unique_ptr<MultiBusContext> NewMultiBusContext(Context* ctx,
 Context::Context(int64_t n, std::shared_ptr<param::Registry> registry)
     : params(std::move(registry)), eventBuffer(midi::NewEventBuffer()) {
   if (n < 0) n = 0;
-  workBuffer.assign(static_cast<size_t>(n), 0.0f);
-  tempBuffer.assign(static_cast<size_t>(n), 0.0f);
+  workBuffer = ScratchBuffer(static_cast<size_t>(n));
+  tempBuffer = ScratchBuffer(static_cast<size_t>(n));
   sampleIn.reserve(kSampleScratchRoom);
   sampleOut.reserve(kSampleScratchRoom);
   paramChanges.resize(static_cast<size_t>(std::clamp(n, kMinChangeSlots, kMaxChangeSlots)));
@@ -50,36 +56,40 @@ void Context::Clear() noexcept {
 }
 
 void Context::ResetParameterChanges() noexcept {
-  changeCount = 0;
-  coalescedCount = 0;
-  droppedCount = 0;
+  changeCount.store(0, std::memory_order_relaxed);
+  coalescedCount.store(0, std::memory_order_relaxed);
+  droppedCount.store(0, std::memory_order_relaxed);
 }
 
 void Context::AddParameterChange(const ParameterChange& change) noexcept {
-  if (changeCount < paramChanges.size()) {
-    paramChanges[changeCount++] = change;
+  const size_t used = changeCount.load(std::memory_order_relaxed);
+  if (used < paramChanges.size()) {
+    paramChanges[used] = change;
+    changeCount.store(used + 1, std::memory_order_relaxed);
     return;
   }
   // Out of slots: the latest value of a parameter already in the block wins, in its slot.
-  for (size_t i = changeCount; i-- > 0;) {
+  for (size_t i = used; i-- > 0;) {
     ParameterChange& slot = paramChanges[i];
     if (slot.ParamID == change.ParamID) {
       slot.Value = change.Value;
       slot.SampleOffset = change.SampleOffset;
-      ++coalescedCount;
+      countUp(coalescedCount);
       return;
     }
   }
-  ++droppedCount;
+  countUp(droppedCount);
 }
 
 std::span<const ParameterChange> Context::GetParameterChanges() const noexcept {
-  return std::span<const ParameterChange>(paramChanges.data(), changeCount);
+  return std::span<const ParameterChange>(paramChanges.data(),
+                                          changeCount.load(std::memory_order_relaxed));
 }
 
 void Context::SortParameterChanges() noexcept {
-  if (changeCount < 2) return;
-  support::StableSort(std::span<ParameterChange>(paramChanges.data(), changeCount),
+  const size_t used = changeCount.load(std::memory_order_relaxed);
+  if (used < 2) return;
+  support::StableSort(std::span<ParameterChange>(paramChanges.data(), used),
                       [](const ParameterChange& a, const ParameterChange& b) noexcept {
                         return a.SampleOffset < b.SampleOffset;
                       });

@@ -6,8 +6,10 @@
 // A context is made whole outside the audio thread (set-up) and never resized: its change
 // slots, scratch buffers and queue room stay as made, so filling it for a block allocates
 // nothing while the room suffices. It has no lock: one process call at a time fills and reads
-// it on the audio thread.
+// it on the audio thread. The change counters are atomic words because deactivation resets them
+// on another thread (under the component's mutex, which the audio thread never takes).
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -15,6 +17,7 @@
 
 #include "harmel/pkg/framework/bus/config.hpp"
 #include "harmel/pkg/framework/param/registry.hpp"
+#include "harmel/pkg/framework/process/scratch_buffer.hpp"
 #include "harmel/pkg/framework/process/transport_info.hpp"
 #include "harmel/pkg/midi/event.hpp"
 #include "harmel/pkg/midi/event_queue.hpp"
@@ -57,8 +60,9 @@ std::unique_ptr<MultiBusContext> NewMultiBusContext(Context* ctx,
 class Context {
  public:
   // A context for blocks of up to n samples (n below 0 counts as 0): work and temp buffers of n
-  // samples, change slots numbering n clamped to 128 .. 16384, event queues with room for 128
-  // events each, no bus views, sample rate 0, no channels.
+  // samples reading as 0, change slots numbering n clamped to 128 .. 16384, event queues with
+  // room for 128 events each, no bus views, sample rate 0, no channels. The buffers take pages
+  // only as they are used; when they cannot be had at all this throws std::bad_alloc.
   Context(int64_t n, std::shared_ptr<param::Registry> params);
   Context(const Context&) = delete;
   Context& operator=(const Context&) = delete;
@@ -81,7 +85,9 @@ class Context {
   // the latest slot of the same parameter, or dropped when none holds it.
   void ResetParameterChanges() noexcept;
   void AddParameterChange(const ParameterChange& change) noexcept;
-  bool HasParameterChanges() const noexcept { return changeCount > 0; }
+  bool HasParameterChanges() const noexcept {
+    return changeCount.load(std::memory_order_relaxed) > 0;
+  }
   std::span<const ParameterChange> GetParameterChanges() const noexcept;
   // Stable sort of the used slots by ascending SampleOffset, in place, without allocating.
   void SortParameterChanges() noexcept;
@@ -89,8 +95,12 @@ class Context {
   // unknown ID does nothing.
   void ApplyParameterChange(const ParameterChange& change) const noexcept;
   // Changes of this block merged into an earlier slot, and lost for want of a slot.
-  int64_t CoalescedParameterChanges() const noexcept { return coalescedCount; }
-  int64_t DroppedParameterChanges() const noexcept { return droppedCount; }
+  int64_t CoalescedParameterChanges() const noexcept {
+    return coalescedCount.load(std::memory_order_relaxed);
+  }
+  int64_t DroppedParameterChanges() const noexcept {
+    return droppedCount.load(std::memory_order_relaxed);
+  }
   // The number of change slots, fixed when the context was made.
   size_t ParameterChangeSlots() const noexcept { return paramChanges.size(); }
 
@@ -109,8 +119,8 @@ class Context {
   const midi::EventBuffer& Events() const noexcept { return *eventBuffer; }
 
   // Scratch made with the context for processors to use as they like.
-  std::span<float> WorkBuffer() noexcept { return workBuffer; }
-  std::span<float> TempBuffer() noexcept { return tempBuffer; }
+  std::span<float> WorkBuffer() noexcept { return workBuffer.Span(); }
+  std::span<float> TempBuffer() noexcept { return tempBuffer.Span(); }
   std::vector<float>& SampleIn() noexcept { return sampleIn; }    // empty, room for 32
   std::vector<float>& SampleOut() noexcept { return sampleOut; }  // empty, room for 32
   std::vector<midi::Event>& EventScratch() noexcept { return eventScratch; }        // room 64
@@ -122,15 +132,17 @@ class Context {
  private:
   int64_t numSamples = 0;
   bool hasNumSamples = false;
-  std::vector<float> workBuffer;
-  std::vector<float> tempBuffer;
+  ScratchBuffer workBuffer;
+  ScratchBuffer tempBuffer;
   std::vector<float> sampleIn;
   std::vector<float> sampleOut;
   std::shared_ptr<param::Registry> params;
   std::vector<ParameterChange> paramChanges;  // the slots; the size never changes
-  size_t changeCount = 0;                     // slots in use, from the front
-  int64_t coalescedCount = 0;
-  int64_t droppedCount = 0;
+  // Only the audio thread counts up, so it loads and stores (no read-modify-write); relaxed,
+  // as the counters publish nothing else.
+  std::atomic<size_t> changeCount{0};  // slots in use, from the front
+  std::atomic<int64_t> coalescedCount{0};
+  std::atomic<int64_t> droppedCount{0};
   std::unique_ptr<midi::EventBuffer> eventBuffer;
   std::vector<midi::Event> eventScratch;
   std::vector<midi::Event> dispatchScratch;

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <new>
+#include <thread>
 #include <vector>
 
 #include "harmel/pkg/framework/param/builder.hpp"
@@ -36,6 +41,68 @@ TEST(ContextTest, NewContextSizesAndDefaults) {
   EXPECT_GE(ctx->EventScratch().capacity(), 64u);
   EXPECT_FALSE(ctx->Transport.IsPlaying);
   EXPECT_EQ(ctx->Transport.Tempo, 0);
+}
+
+// Resident memory of this process in bytes.
+int64_t residentBytes() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  long pages = 0, resident = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<int64_t>(resident) * 4096;
+}
+
+// The block size comes from the host. Scratch of any size reads as zero and takes memory only
+// where it is used; what cannot be had at all fails as std::bad_alloc, never as a half-made
+// context.
+TEST(ContextTest, ScratchBuffersCostOnlyWhatIsUsed) {
+  Context small(4096, nullptr);
+  for (float v : small.WorkBuffer()) ASSERT_EQ(v, 0.0f);
+  for (float v : small.TempBuffer()) ASSERT_EQ(v, 0.0f);
+  small.WorkBuffer()[4095] = 1.0f;
+  EXPECT_EQ(small.TempBuffer()[4095], 0.0f);
+
+  const int64_t resident = residentBytes();
+  try {
+    Context huge(INT32_MAX, nullptr);  // 8 GiB per buffer
+    ASSERT_EQ(huge.WorkBuffer().size(), size_t{INT32_MAX});
+    EXPECT_EQ(huge.TempBuffer().back(), 0.0f);
+    huge.WorkBuffer().back() = 1.0f;
+    EXPECT_EQ(huge.WorkBuffer().back(), 1.0f);
+    EXPECT_LT(residentBytes() - resident, int64_t{64} << 20);
+  } catch (const std::bad_alloc&) {
+    // A system without overcommit may refuse the address space; that is an answer too.
+  }
+  EXPECT_LT(residentBytes() - resident, int64_t{64} << 20);
+
+  EXPECT_THROW(Context(int64_t{1} << 46, nullptr), std::bad_alloc);  // beyond the address space
+  EXPECT_THROW(Context(INT64_MAX, nullptr), std::bad_alloc);          // bytes overflow
+}
+
+// Deactivation resets the counters and queues on the main thread while the audio thread may be
+// filling the context; run under ThreadSanitizer this shows a race on them.
+TEST(ContextTest, ResetFromAnotherThreadWhileChangesArrive) {
+  Context ctx(128, nullptr);
+  std::atomic<bool> done{false};
+  std::thread deactivate([&] {
+    while (!done.load()) {
+      ctx.ResetParameterChanges();
+      ctx.ClearAllEvents();
+    }
+  });
+  for (int i = 0; i < 20000; ++i) {
+    ctx.AddParameterChange({static_cast<uint32_t>(i % 200), 0.5, i % 128});
+    ctx.AddInputEvent(midi::NewNoteOn(0, 60, 100));
+    ASSERT_LE(ctx.GetParameterChanges().size(), ctx.ParameterChangeSlots());
+    (void)ctx.HasParameterChanges();
+    (void)ctx.CoalescedParameterChanges();
+    (void)ctx.DroppedParameterChanges();
+    if (i % 64 == 0) ctx.ClearInputEvents();
+  }
+  done.store(true);
+  deactivate.join();
 }
 
 TEST(ContextTest, NumSamplesFallsBackToTheChannels) {
