@@ -1,5 +1,7 @@
 #include "support/format.hpp"
 
+#include "support/utf8.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -146,26 +148,6 @@ bool isPrintRune(uint32_t r) {
   return r <= 0x10ffff;
 }
 
-// Decodes one UTF-8 sequence; returns its length, or 0 for an invalid byte.
-size_t decodeRune(std::string_view s, size_t i, uint32_t& r) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) {
-    r = b;
-    return 1;
-  }
-  size_t n = b >= 0xf0 ? 4 : b >= 0xe0 ? 3 : b >= 0xc2 ? 2 : 0;
-  if (n == 0 || b > 0xf4 || i + n > s.size()) return 0;
-  r = b & (0x7f >> n);
-  for (size_t k = 1; k < n; ++k) {
-    auto c = static_cast<unsigned char>(s[i + k]);
-    if ((c & 0xc0) != 0x80) return 0;
-    r = (r << 6) | (c & 0x3f);
-  }
-  static const uint32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (r < minFor[n] || r > 0x10ffff || (r >= 0xd800 && r < 0xe000)) return 0;
-  return n;
-}
-
 void appendHex(std::string& out, uint32_t v, int digits) {
   static const char hex[] = "0123456789abcdef";
   for (int k = digits - 1; k >= 0; --k) out += hex[(v >> (4 * k)) & 0xf];
@@ -293,9 +275,10 @@ std::string FormatFloat32(float v) { return floatText(v, 'g', -1); }
 std::string Quote(std::string_view s) {
   std::string out = "\"";
   for (size_t i = 0; i < s.size();) {
-    uint32_t r = 0;
-    size_t n = decodeRune(s, i, r);
-    if (n == 0) {
+    const DecodedRune d = DecodeRune(s, i);
+    const uint32_t r = d.value;
+    const size_t n = d.width;
+    if (!d.valid) {
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(s[i]), 2);
       ++i;
