@@ -9,7 +9,7 @@
 namespace support {
 namespace {
 
-struct Spec {
+struct VerbFlags {
   bool minus = false, plus = false, space = false, zero = false;
   int width = -1;
   int prec = -1;
@@ -48,7 +48,7 @@ void appendExp(std::string& out, int exp) {
   out += std::to_string(exp);
 }
 
-// Go's shortest %g/%e/%f layout of the digits.
+// The shortest %g/%e/%f layout of the digits.
 void layoutShortest(std::string& out, const Digits& dg, char verb) {
   bool zero = dg.nd == 1 && dg.d[0] == '0';
   int exp = zero ? 0 : dg.dp - 1;
@@ -98,7 +98,7 @@ std::string floatText(F v, char verb, int prec) {
   return out;
 }
 
-void pad(std::string& out, std::string body, const Spec& sp, bool numeric) {
+void pad(std::string& out, std::string body, const VerbFlags& sp, bool numeric) {
   if (numeric && (sp.plus || sp.space) && !body.empty() && body[0] != '-' && body[0] != '+') {
     body.insert(body.begin(), sp.plus ? '+' : ' ');
   }
@@ -178,7 +178,7 @@ std::string formatAll(std::string_view fmt, std::span<const FormatArg> args,
       out += "%!(NOVERB)";
       break;
     }
-    Spec sp;
+    VerbFlags sp;
     for (; i < fmt.size(); ++i) {
       char f = fmt[i];
       if (f == '-') sp.minus = true;

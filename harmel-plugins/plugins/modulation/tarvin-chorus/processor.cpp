@@ -74,10 +74,10 @@ processor::processor(::tarvinchorus::edition e) {
 
   std::vector<std::shared_ptr<Parameter>> built;
   for (std::size_t id = 0; id < controlCount; ++id) {
-    const controlSpec& spec = controlSpecs[id];
-    param::Builder b = param::New(static_cast<uint32_t>(id), spec.name);
-    b.Range(spec.min, spec.max).Default(presets[0].values[id]).Unit(spec.unit);
-    if (spec.curve > 0) b.Logarithmic(spec.curve);
+    const controlSpec& control = controlSpecs[id];
+    param::Builder b = param::New(static_cast<uint32_t>(id), control.name);
+    b.Range(control.min, control.max).Default(presets[0].values[id]).Unit(control.unit);
+    if (control.curve > 0) b.Logarithmic(control.curve);
     auto [p, err] = b.TryBuild();
     if (err) throw harmel::plugin::Panic(err.Message());
     controls_[id] = p;
