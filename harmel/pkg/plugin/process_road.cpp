@@ -200,12 +200,10 @@ void collectParameterChanges(componentImpl& c, Context& ctx,
 
 // --- Handing the block or its chunks to the processor ---
 
-// Shows the processor the block's events in [start, end), with offsets from start. Until the
-// processor's first call of a block the queue is still as the block's reset left it (empty), so
-// the clear, which takes the queue's lock, is skipped then.
-void publishInputEvents(const componentImpl& c, Context& ctx, int64_t start, int64_t end,
-                        bool queueEmpty) {
-  if (!queueEmpty) ctx.ClearInputEvents();
+// Shows the processor the block's events in [start, end), with offsets from start. (Clearing an
+// empty queue takes no lock.)
+void publishInputEvents(const componentImpl& c, Context& ctx, int64_t start, int64_t end) {
+  ctx.ClearInputEvents();
   for (const midi::Event& e : c.blockEvents) {
     if (e.Offset < start || e.Offset >= end) continue;
     midi::Event shifted = e;
@@ -239,12 +237,12 @@ void moveViews(ChannelList& views, int64_t by, size_t length) noexcept {
   for (std::span<float>& v : views) v = std::span<float>(v.data() + by, length);
 }
 
-// One chunk [start, end) of the block, 0 <= start < end <= the block's count; firstCall when the
-// processor has not been called yet in this block. The context shows only the chunk while the
-// processor runs; on the way out, also when the processor throws, the transport, the channel and
-// bus views and the sample count are the block's again, in that order.
+// One chunk [start, end) of the block, 0 <= start < end <= the block's count. The context shows
+// only the chunk while the processor runs; on the way out, also when the processor throws, the
+// transport, the channel and bus views and the sample count are the block's again, in that
+// order.
 void processChunk(componentImpl& c, Context& ctx, int64_t start, int64_t end,
-                  vst3abi::IEventList* outputEvents, bool firstCall) {
+                  vst3abi::IEventList* outputEvents) {
   struct restore {
     Context& ctx;
     const int64_t full;
@@ -265,7 +263,7 @@ void processChunk(componentImpl& c, Context& ctx, int64_t start, int64_t end,
   moveViews(ctx.Output, start, length);
   restore guard{ctx, full, start};
 
-  publishInputEvents(c, ctx, start, end, firstCall);
+  publishInputEvents(c, ctx, start, end);
 
   TransportInfo& t = ctx.Transport;
   if (start > 0 && t.IsPlaying) {
@@ -336,7 +334,7 @@ void processSampleAccurate(componentImpl& c, Context& ctx, vst3abi::IEventList* 
     const int64_t offset = changes[i].SampleOffset;
     const int64_t at = std::min(offset, n);
     if (last < at) {
-      processChunk(c, ctx, last, at, outputEvents, last == 0);
+      processChunk(c, ctx, last, at, outputEvents);
       last = at;
     }
     size_t next = i + 1;
@@ -349,7 +347,7 @@ void processSampleAccurate(componentImpl& c, Context& ctx, vst3abi::IEventList* 
     applyParameterChanges(c, ctx, group, automation);
     i = next;
   }
-  if (last < n) processChunk(c, ctx, last, n, outputEvents, last == 0);
+  if (last < n) processChunk(c, ctx, last, n, outputEvents);
 }
 
 }  // namespace
@@ -401,7 +399,7 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
     ctx.SortParameterChanges();
     processSampleAccurate(*this, ctx, data->outputEvents);
   } else {
-    publishInputEvents(*this, ctx, 0, ctx.NumSamples(), true);
+    publishInputEvents(*this, ctx, 0, ctx.NumSamples());
     processor->ProcessAudio(ctx);
     sendOutputNotes(*this, ctx, data->outputEvents, 0);
   }

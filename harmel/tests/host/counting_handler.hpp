@@ -33,6 +33,10 @@ class CountingHandler {
     std::lock_guard lock(mu_);
     return calls_;
   }
+  void ClearCalls() {
+    std::lock_guard lock(mu_);
+    calls_.clear();
+  }
 
  private:
   struct Handler {

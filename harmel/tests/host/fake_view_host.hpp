@@ -1,7 +1,7 @@
 #pragma once
 // The host side of a plug view, faked for tests: a run loop that records timers and fires them
-// on demand, a plug frame that answers resize requests and offers the run loop, and a component
-// handler that writes down the edits it receives.
+// on demand and a plug frame that answers resize requests and offers the run loop. (The
+// component handler is counting_handler.hpp's.)
 //
 // Each fake counts the references the module holds on it (addRef minus release; the test's own
 // use is not counted), so a test can check they balance to zero when the module is done with it.
@@ -15,7 +15,6 @@
 
 #include "harmel/include/vst3/controller.hpp"
 #include "harmel/include/vst3/view.hpp"
-#include "support/format.hpp"
 
 namespace harmel::tests::host {
 
@@ -164,107 +163,6 @@ class FakePlugFrame {
 
   static constexpr vst3abi::IPlugFrameVtbl kVtbl = {queryInterface, addRef, release, resizeView};
   Iface iface_{{&kVtbl}, this};
-};
-
-// The host's component handler, with IComponentHandler2 for the dirty mark. Writes "begin ID",
-// "perform ID VALUE", "end ID" and "dirty STATE" to calls.
-class FakeComponentHandler {
- public:
-  FakeComponentHandler() = default;
-  FakeComponentHandler(const FakeComponentHandler&) = delete;
-  FakeComponentHandler& operator=(const FakeComponentHandler&) = delete;
-
-  vst3abi::IComponentHandler* get() noexcept { return &handler_.base; }
-
-  int32_t refs = 0;  // references the module holds, over both interfaces
-  std::vector<std::string> calls;
-
- private:
-  struct Handler {
-    vst3abi::IComponentHandler base;
-    FakeComponentHandler* owner;
-  };
-  struct Handler2 {
-    vst3abi::IComponentHandler2 base;
-    FakeComponentHandler* owner;
-  };
-  static FakeComponentHandler* of(vst3abi::IComponentHandler* p) {
-    return reinterpret_cast<Handler*>(p)->owner;
-  }
-  static FakeComponentHandler* of2(vst3abi::IComponentHandler2* p) {
-    return reinterpret_cast<Handler2*>(p)->owner;
-  }
-
-  static vst3abi::tresult query(FakeComponentHandler* h, const vst3abi::TUID iid, void** obj) {
-    if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
-        vst3abi::TUIDEquals(iid, vst3abi::IComponentHandler_iid)) {
-      ++h->refs;
-      *obj = &h->handler_;
-      return vst3abi::kResultOk;
-    }
-    if (vst3abi::TUIDEquals(iid, vst3abi::IComponentHandler2_iid)) {
-      ++h->refs;
-      *obj = &h->handler2_;
-      return vst3abi::kResultOk;
-    }
-    *obj = nullptr;
-    return vst3abi::kNoInterface;
-  }
-  static vst3abi::tresult queryInterface(vst3abi::IComponentHandler* p, const vst3abi::TUID iid,
-                                         void** obj) {
-    return query(of(p), iid, obj);
-  }
-  static uint32_t addRef(vst3abi::IComponentHandler* p) {
-    return static_cast<uint32_t>(++of(p)->refs);
-  }
-  static uint32_t release(vst3abi::IComponentHandler* p) {
-    return static_cast<uint32_t>(--of(p)->refs);
-  }
-  static vst3abi::tresult beginEdit(vst3abi::IComponentHandler* p, vst3abi::ParamID id) {
-    of(p)->calls.push_back(support::Sprintf("begin %d", id));
-    return vst3abi::kResultOk;
-  }
-  static vst3abi::tresult performEdit(vst3abi::IComponentHandler* p, vst3abi::ParamID id,
-                                      vst3abi::ParamValue v) {
-    of(p)->calls.push_back(support::Sprintf("perform %d %v", id, v));
-    return vst3abi::kResultOk;
-  }
-  static vst3abi::tresult endEdit(vst3abi::IComponentHandler* p, vst3abi::ParamID id) {
-    of(p)->calls.push_back(support::Sprintf("end %d", id));
-    return vst3abi::kResultOk;
-  }
-  static vst3abi::tresult restartComponent(vst3abi::IComponentHandler* p, int32_t flags) {
-    of(p)->calls.push_back(support::Sprintf("restart %d", flags));
-    return vst3abi::kResultOk;
-  }
-
-  static vst3abi::tresult queryInterface2(vst3abi::IComponentHandler2* p, const vst3abi::TUID iid,
-                                          void** obj) {
-    return query(of2(p), iid, obj);
-  }
-  static uint32_t addRef2(vst3abi::IComponentHandler2* p) {
-    return static_cast<uint32_t>(++of2(p)->refs);
-  }
-  static uint32_t release2(vst3abi::IComponentHandler2* p) {
-    return static_cast<uint32_t>(--of2(p)->refs);
-  }
-  static vst3abi::tresult setDirty(vst3abi::IComponentHandler2* p, vst3abi::TBool state) {
-    of2(p)->calls.push_back(support::Sprintf("dirty %d", state));
-    return vst3abi::kResultOk;
-  }
-  static vst3abi::tresult requestOpenEditor(vst3abi::IComponentHandler2*, vst3abi::FIDString) {
-    return vst3abi::kNotImplemented;
-  }
-  static vst3abi::tresult groupEdit(vst3abi::IComponentHandler2*) {
-    return vst3abi::kNotImplemented;
-  }
-
-  static constexpr vst3abi::IComponentHandlerVtbl kVtbl = {
-      queryInterface, addRef, release, beginEdit, performEdit, endEdit, restartComponent};
-  static constexpr vst3abi::IComponentHandler2Vtbl kVtbl2 = {
-      queryInterface2, addRef2, release2, setDirty, requestOpenEditor, groupEdit, groupEdit};
-  Handler handler_{{&kVtbl}, this};
-  Handler2 handler2_{{&kVtbl2}, this};
 };
 
 }  // namespace harmel::tests::host

@@ -9,6 +9,7 @@
 
 #include "harmel/include/vst3/vst3.hpp"
 #include "harmel/pkg/framework/plugin/info.hpp"
+#include "harmel/tests/host/counting_handler.hpp"
 #include "harmel/tests/host/fake_view_host.hpp"
 #include "harmel/tests/host/host_module.hpp"
 #include "harmel/tests/host/host_ref.hpp"
@@ -47,7 +48,7 @@ class PlugViewFixture : public ::testing::Test {
     EXPECT_EQ(frame.refs, 0);
     EXPECT_EQ(loop.refs, 0);
     EXPECT_TRUE(loop.timers.empty());
-    EXPECT_EQ(handler.refs, 0);
+    EXPECT_EQ(handler.refs.load(), 0);
   }
 
   // A new view of the instance, or an empty Ref.
@@ -98,7 +99,7 @@ class PlugViewFixture : public ::testing::Test {
   Ref<vst3abi::IEditController> controller;
   FakeRunLoop loop;
   FakePlugFrame frame{&loop};
-  FakeComponentHandler handler;
+  CountingHandler handler;
   testmodule::EditorScript script;
   uint32_t instanceRefs = 0;  // the test's references on the instance (component, controller)
 };

@@ -345,13 +345,13 @@ TEST_F(PlugViewEdits, ReachTheHostInOrderWithClampAndChecks) {
                           "perform 0 1.7: ok", "perform 0 -0.2: ok",
                           "perform 0 NaN: invalid argument", "perform 0 -Inf: invalid argument",
                           "end 0: ok", "begin 99: invalid argument", "dirty: ok"));
-  EXPECT_THAT(handler.calls, ElementsAre("begin 0", "perform 0 0.25", "perform 0 1",
+  EXPECT_THAT(handler.Calls(), ElementsAre("begin 0", "perform 0 0.25", "perform 0 1",
                                          "perform 0 0", "end 0", "dirty 1"));
   EXPECT_EQ(Parameter(testmodule::kGainParam), 0);
 
   // Unknown parameters are refused for perform and end too; nothing reaches the host.
   ASSERT_EQ(v->lpVtbl->removed(v.get()), vst3abi::kResultOk);
-  handler.calls.clear();
+  handler.ClearCalls();
   script.TakeLog();
   script.attach = testmodule::ScriptActions();
   script.attach.editCount = 2;
@@ -361,7 +361,7 @@ TEST_F(PlugViewEdits, ReachTheHostInOrderWithClampAndChecks) {
   EXPECT_THAT(script.TakeLog(), ElementsAre("attach X11EmbedWindowID",
                                             "perform 99 0.5: invalid argument",
                                             "end 99: invalid argument"));
-  EXPECT_THAT(handler.calls, IsEmpty());
+  EXPECT_THAT(handler.Calls(), IsEmpty());
   ASSERT_EQ(v->lpVtbl->removed(v.get()), vst3abi::kResultOk);
   ReleaseLast(v);
 }
