@@ -232,10 +232,6 @@ support::Error componentImpl::SetupProcessing(const vst3::ProcessSetup* setup) {
   // size is outside input: when its buffers cannot be had, the call fails and the current
   // context and lists stay as they are.
   std::shared_ptr<process::Context> ctx;
-  framework::process::ChannelList newChunkInput;
-  framework::process::ChannelList newChunkOutput;
-  std::vector<process::BusBuffers> newChunkInputBuses;
-  std::vector<process::BusBuffers> newChunkOutputBuses;
   std::shared_ptr<const bus::Info> newNoteOutputBus;
   std::vector<midi::Event> newOutputEvents;
   try {
@@ -244,14 +240,10 @@ support::Error componentImpl::SetupProcessing(const vst3::ProcessSetup* setup) {
       ctx->Buses = process::NewMultiBusContext(ctx.get(), busConfig);
       auto [inputViews, inputChannels] = busBufferViews(*busConfig, bus::DirectionInput);
       auto [outputViews, outputChannels] = busBufferViews(*busConfig, bus::DirectionOutput);
-      newChunkInputBuses.resize(inputViews.size());
-      newChunkOutputBuses.resize(outputViews.size());
       ctx->Buses->InputBuses = std::move(inputViews);
       ctx->Buses->OutputBuses = std::move(outputViews);
       ctx->Input.reserve(inputChannels);
-      newChunkInput.reserve(inputChannels);
       ctx->Output.reserve(outputChannels);
-      newChunkOutput.reserve(outputChannels);
 
       if (std::optional<bus::Info> note =
               busConfig->GetBusInfo(bus::MediaTypeEvent, bus::DirectionOutput, 0)) {
@@ -271,10 +263,6 @@ support::Error componentImpl::SetupProcessing(const vst3::ProcessSetup* setup) {
   }
 
   if (busConfig) {
-    chunkInput = std::move(newChunkInput);
-    chunkOutput = std::move(newChunkOutput);
-    chunkInputBuses = std::move(newChunkInputBuses);
-    chunkOutputBuses = std::move(newChunkOutputBuses);
     noteOutputBus = std::move(newNoteOutputBus);
     if (noteOutputBus) outputEvents = std::move(newOutputEvents);
   }

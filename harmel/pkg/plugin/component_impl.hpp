@@ -6,7 +6,7 @@
 // thread; Process from its audio thread. mu serialises SetActive, SetupProcessing and the
 // terminating step of Terminate; nothing else takes it, the process road least of all: the road
 // loads processing, processCtx and sampleRateBits atomically, and SetupProcessing publishes a
-// context only once it is fully built. The per-block lists (chunk views, output scratch) are
+// context only once it is fully built. The output-note scratch and bus are
 // replaced by SetupProcessing and used by the road; VST 3 calls setupProcessing only while the
 // component is inactive, so the two never overlap.
 
@@ -172,18 +172,15 @@ class componentImpl final : public Component {
   std::mutex mu;
   componentWrapper* wrapper = nullptr;  // the registry entry; it owns this adapter
 
-  // Per-chunk channel views, with room for every channel (SetupProcessing). [audio-thread]
-  framework::process::ChannelList chunkInput;
-  framework::process::ChannelList chunkOutput;
   // The input note events of the current block. [audio-thread]
   std::vector<midi::Event> blockEvents;
   // Scratch for output notes, with room made by SetupProcessing. [audio-thread]
   std::vector<midi::Event> outputEvents;
   // The first event output bus, or none (SetupProcessing).
   std::shared_ptr<const framework::bus::Info> noteOutputBus;
-  // Per-chunk bus views, one per audio bus of the direction (SetupProcessing). [audio-thread]
-  std::vector<framework::process::BusBuffers> chunkInputBuses;
-  std::vector<framework::process::BusBuffers> chunkOutputBuses;
+  // (Chunks need no lists of their own: the road cuts the context's channel views in place and
+  // the bus views follow them.)
+
   // Out-parameters of the host's getPoint and getEvent, so the road allocates nothing.
   int32_t cSampleOffset = 0;
   double cValue = 0;

@@ -84,10 +84,6 @@ TEST(ComponentImpl, SetupMakesRoomForEveryBusAndChannel) {
   EXPECT_TRUE(ctx->Buses->InputBuses[0].Channels.empty());
   EXPECT_GE(ctx->Input.capacity(), 2u);
   EXPECT_GE(ctx->Output.capacity(), 2u);
-  EXPECT_GE(c.chunkInput.capacity(), 2u);
-  EXPECT_GE(c.chunkOutput.capacity(), 2u);
-  EXPECT_EQ(c.chunkInputBuses.size(), 1u);
-  EXPECT_EQ(c.chunkOutputBuses.size(), 1u);
   EXPECT_FALSE(c.noteOutputBus);  // no event output bus
   EXPECT_EQ(processor->SampleRate(), 48000.0);
 }
