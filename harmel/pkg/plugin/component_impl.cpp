@@ -17,6 +17,9 @@ namespace process = framework::process;
 
 // Room of the output note scratch unless the processor asks for more.
 constexpr int64_t kMinOutputEventCapacity = 128;
+// Room for the input notes of a block, as much as an event queue holds at first; a block with
+// more notes than any before still grows the list once.
+constexpr size_t kInputEventRoom = 128;
 
 const support::Error& errNilProcessSetup() {
   static const support::Error e = support::New("setup processing: nil process setup");
@@ -262,6 +265,13 @@ support::Error componentImpl::SetupProcessing(const vst3::ProcessSetup* setup) {
     return errProcessBuffers();
   }
 
+  if (blockEvents.capacity() < kInputEventRoom) {
+    try {
+      blockEvents.reserve(kInputEventRoom);
+    } catch (const std::bad_alloc&) {
+      return errProcessBuffers();
+    }
+  }
   if (busConfig) {
     noteOutputBus = std::move(newNoteOutputBus);
     if (noteOutputBus) outputEvents = std::move(newOutputEvents);

@@ -174,6 +174,8 @@ class componentImpl final : public Component {
 
   // The input note events of the current block. [audio-thread]
   std::vector<midi::Event> blockEvents;
+  // Whether blockEvents is in offset order (as hosts send them). [audio-thread]
+  bool blockEventsSorted = true;
   // Scratch for output notes, with room made by SetupProcessing. [audio-thread]
   std::vector<midi::Event> outputEvents;
   // The first event output bus, or none (SetupProcessing).

@@ -25,6 +25,7 @@
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
+#include "harmel/pkg/plugin/entry_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 
 namespace harmel::plugin {
@@ -179,6 +180,9 @@ void collectInputEvents(componentImpl& c, vst3abi::IEventList* list) {
     midi::Event e;
     if (convertEvent(c.cEvent, e)) c.blockEvents.push_back(e);
   }
+  c.blockEventsSorted = std::is_sorted(
+      c.blockEvents.begin(), c.blockEvents.end(),
+      [](const midi::Event& a, const midi::Event& b) { return a.Offset < b.Offset; });
 }
 
 // Queue order, then point order within a queue; the slot rule of the context coalesces or drops
@@ -204,7 +208,16 @@ void collectParameterChanges(componentImpl& c, Context& ctx,
 // empty queue takes no lock.)
 void publishInputEvents(const componentImpl& c, Context& ctx, int64_t start, int64_t end) {
   ctx.ClearInputEvents();
-  for (const midi::Event& e : c.blockEvents) {
+  std::span<const midi::Event> events = c.blockEvents;
+  if (c.blockEventsSorted) {
+    // Hosts send notes in offset order: find the chunk's run instead of scanning every note
+    // for every chunk.
+    const auto byOffset = [](const midi::Event& e, int64_t at) { return e.Offset < at; };
+    const auto first = std::lower_bound(events.begin(), events.end(), start, byOffset);
+    const auto last = std::lower_bound(first, events.end(), end, byOffset);
+    events = std::span<const midi::Event>(first, last);
+  }
+  for (const midi::Event& e : events) {
     if (e.Offset < start || e.Offset >= end) continue;
     midi::Event shifted = e;
     shifted.ShiftOffset(-start);
@@ -231,6 +244,10 @@ void sendOutputNotes(componentImpl& c, Context& ctx, vst3abi::IEventList* list, 
   std::fill(c.outputEvents.begin(), c.outputEvents.end(), midi::Event{});
   c.outputEvents.clear();
   ctx.ClearOutputEvents();
+}
+
+int64_t wrappingAdd(int64_t a, int64_t b) noexcept {
+  return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
 }
 
 void moveViews(ChannelList& views, int64_t by, size_t length) noexcept {
@@ -269,8 +286,9 @@ void processChunk(componentImpl& c, Context& ctx, int64_t start, int64_t end,
   if (start > 0 && t.IsPlaying) {
     guard.transport = t;
     guard.transportMoved = true;
-    t.ProjectTimeSamples += start;
-    if (t.HasContinuousTime) t.ContinuousTimeSamples += start;
+    // The host's positions are outside input: wrap instead of overflowing near the int64 end.
+    t.ProjectTimeSamples = wrappingAdd(t.ProjectTimeSamples, start);
+    if (t.HasContinuousTime) t.ContinuousTimeSamples = wrappingAdd(t.ContinuousTimeSamples, start);
     const double samplesPerBeat = t.GetSamplesPerBeat(ctx.SampleRate);
     if (t.HasMusicalTime && samplesPerBeat > 0) {
       t.ProjectTimeMusic += static_cast<double>(start) / samplesPerBeat;
@@ -407,11 +425,8 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
 }
 
 int32_t GoAudioProcess(uintptr_t id, vst3abi::ProcessData* data) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoAudioProcess", [&]() -> int32_t {
-    std::shared_ptr<componentWrapper> entry = getComponent(id);
-    if (!entry) return 1;
-    return entry->component->Process(data) ? 1 : 0;
+  return detail::withComponentResult("GoAudioProcess", id, [&](componentWrapper& entry) {
+    return detail::resultOf(entry.component->Process(data));
   });
 }
 

@@ -297,6 +297,34 @@ TEST_F(ProcessRoad, TransportIsShiftedPerChunkWhilePlayingAndRestoredAfter) {
   EXPECT_EQ(t.ProjectTimeMusic, 0);
 }
 
+// Notes in offset order (the usual host order) reach the same chunks as unordered ones.
+TEST_F(ProcessRoad, NotesInOffsetOrderReachTheirChunks) {
+  Start();
+  FakeBlock block(512);
+  FakeEventList events;
+  events.events = {
+      FakeEventList::NoteOn(0, 0, 60, 1.0f),   FakeEventList::NoteOn(255, 0, 61, 1.0f),
+      FakeEventList::NoteOn(256, 0, 62, 1.0f), FakeEventList::NoteOn(256, 0, 63, 1.0f),
+      FakeEventList::NoteOn(511, 0, 64, 1.0f), FakeEventList::NoteOn(512, 0, 65, 1.0f),
+  };
+  block.data.inputEvents = events.get();
+  FakeParameterChanges changes;
+  changes.Add(kGainID, {{256, 0.5}});
+  block.data.inputParameterChanges = changes.get();
+  ASSERT_EQ(instance->Process(block.data), vst3abi::kResultOk);
+
+  const std::vector<const Entry*> chunks = Chunks();
+  ASSERT_EQ(chunks.size(), 2u);
+  ASSERT_EQ(chunks[0]->eventCount, 2);
+  EXPECT_EQ(chunks[0]->events[0].note, 60);
+  EXPECT_EQ(chunks[0]->events[1].offset, 255);
+  ASSERT_EQ(chunks[1]->eventCount, 3);
+  EXPECT_EQ(chunks[1]->events[0].offset, 0);
+  EXPECT_EQ(chunks[1]->events[0].note, 62);
+  EXPECT_EQ(chunks[1]->events[1].note, 63);
+  EXPECT_EQ(chunks[1]->events[2].offset, 255);
+}
+
 TEST_F(ProcessRoad, NotesReachTheChunkTheyFallInWithOffsetsFromItsStart) {
   Start();
   FakeBlock block(512);
