@@ -35,6 +35,7 @@ Context::Context(int64_t n, std::shared_ptr<param::Registry> registry)
   sampleIn.reserve(kSampleScratchRoom);
   sampleOut.reserve(kSampleScratchRoom);
   paramChanges.resize(static_cast<size_t>(std::clamp(n, kMinChangeSlots, kMaxChangeSlots)));
+  sortScratch.resize(paramChanges.size());
   eventScratch.reserve(kEventScratchRoom);
   dispatchScratch.reserve(kEventScratchRoom);
 }
@@ -89,7 +90,10 @@ std::span<const ParameterChange> Context::GetParameterChanges() const noexcept {
 void Context::SortParameterChanges() noexcept {
   const size_t used = changeCount.load(std::memory_order_relaxed);
   if (used < 2) return;
+  // Changes arrive queue by queue, each queue in order: interleaved queues are a few long runs,
+  // which the merge sort takes in linear time where insertion would move quadratically.
   support::StableSort(std::span<ParameterChange>(paramChanges.data(), used),
+                      std::span<ParameterChange>(sortScratch.data(), used),
                       [](const ParameterChange& a, const ParameterChange& b) noexcept {
                         return a.SampleOffset < b.SampleOffset;
                       });

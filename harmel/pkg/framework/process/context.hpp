@@ -89,7 +89,8 @@ class Context {
     return changeCount.load(std::memory_order_relaxed) > 0;
   }
   std::span<const ParameterChange> GetParameterChanges() const noexcept;
-  // Stable sort of the used slots by ascending SampleOffset, in place, without allocating.
+  // Stable sort of the used slots by ascending SampleOffset, without allocating: it merges
+  // through scratch slots made with the context.
   void SortParameterChanges() noexcept;
   // Sets the parameter's normalized value (non-finite values ignored, others clamped); an
   // unknown ID does nothing.
@@ -138,6 +139,7 @@ class Context {
   std::vector<float> sampleOut;
   std::shared_ptr<param::Registry> params;
   std::vector<ParameterChange> paramChanges;  // the slots; the size never changes
+  std::vector<ParameterChange> sortScratch;   // as many as the slots, for the merge sort
   // Only the audio thread counts up, so it loads and stores (no read-modify-write); relaxed,
   // as the counters publish nothing else.
   std::atomic<size_t> changeCount{0};  // slots in use, from the front

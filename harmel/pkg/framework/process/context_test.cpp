@@ -211,6 +211,23 @@ TEST(ContextTest, SortOfACoalescedSlotMovesItToItsNewOffset) {
     EXPECT_LE(changes[i - 1].SampleOffset, changes[i].SampleOffset);
 }
 
+// Two automation queues of 8192 points each fill every slot; gathered queue by queue they make
+// two interleaved runs. Points at the same offset keep their queue order.
+TEST(ContextTest, SortMergesInterleavedQueuesInEverySlot) {
+  Context ctx(100000, nullptr);
+  ASSERT_EQ(ctx.ParameterChangeSlots(), 16384u);
+  for (uint32_t id : {1u, 2u})
+    for (int64_t i = 0; i < 8192; ++i) ctx.AddParameterChange({id, 0, i / 2});
+  ctx.SortParameterChanges();
+  auto changes = ctx.GetParameterChanges();
+  ASSERT_EQ(changes.size(), 16384u);
+  for (size_t i = 0; i < changes.size(); ++i) {
+    // Each offset holds two points of queue 1, then two of queue 2.
+    ASSERT_EQ(changes[i].SampleOffset, static_cast<int64_t>(i / 4)) << i;
+    ASSERT_EQ(changes[i].ParamID, (i % 4) < 2 ? 1u : 2u) << i;
+  }
+}
+
 TEST(ContextTest, ApplyParameterChangeSetsKnownParameters) {
   auto reg = param::NewRegistry();
   auto p = param::New(3, "Depth").Default(0.5).Build();
