@@ -95,13 +95,33 @@ endfunction()
 # tc_package(<name> [DEPS ...] [TEST_DEPS ...] [TEST_ENV ...]): the usual package directory.
 # Every *.cpp here except *_test.cpp and *_fuzz.cpp goes into the static library <name>; every
 # *_test.cpp into the test executable <name>_test. Files can be added without editing this file.
+#
+# Sources named sse3_*.cpp, avx2_*.cpp or avx512_*.cpp are instruction-set units: each family
+# becomes an OBJECT library compiled with exactly its flags and linked into the package. Nothing
+# else of the package is built with them, so baseline code never contains their instructions.
+set(TC_ISA_FLAGS_sse3 -msse3)
+set(TC_ISA_FLAGS_avx2 -mavx2 -mfma)
+set(TC_ISA_FLAGS_avx512 -mavx512f -mfma)
 function(tc_package name)
   cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   list(FILTER srcs EXCLUDE REGEX "(_test|_fuzz)\\.cpp$")
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  if(srcs)
-    tc_library(${name} SOURCES ${srcs} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
+  set(isa_objects "")
+  foreach(isa sse3 avx2 avx512)
+    set(isa_srcs ${srcs})
+    list(FILTER isa_srcs INCLUDE REGEX "/${isa}_[^/]*\\.cpp$")
+    if(isa_srcs)
+      list(REMOVE_ITEM srcs ${isa_srcs})
+      add_library(${name}_${isa} OBJECT ${isa_srcs})
+      target_link_libraries(${name}_${isa} PRIVATE tc_common)
+      target_compile_options(${name}_${isa} PRIVATE ${TC_ISA_FLAGS_${isa}})
+      set_target_properties(${name}_${isa} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+      list(APPEND isa_objects "$<TARGET_OBJECTS:${name}_${isa}>")
+    endif()
+  endforeach()
+  if(srcs OR isa_objects)
+    tc_library(${name} SOURCES ${srcs} ${isa_objects} DEPS ${A_DEPS} PRIVATE_DEPS ${A_PRIVATE_DEPS})
   else()
     add_library(${name} INTERFACE)
     target_link_libraries(${name} INTERFACE tc_common ${A_DEPS})
