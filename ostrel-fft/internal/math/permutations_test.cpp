@@ -1,0 +1,146 @@
+#include "ostrel-fft/internal/math/permutations.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace ostrel::fft::math {
+namespace {
+
+using Table = std::vector<std::int64_t>;
+
+struct PermutationCase {
+  std::int64_t n;
+  std::int64_t radix;
+  Table want;
+};
+
+TEST(ComputePermutationIndices, KnownTables) {
+  const PermutationCase cases[] = {
+      {16, 2, {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15}},
+      {16, 4, {0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15}},
+      {8, 4, {0, 2, 4, 6, 1, 3, 5, 7}},
+      {8, -24, {0, 2, 4, 6, 1, 3, 5, 7}},
+      {32, -24, {0, 8, 16, 24, 2, 10, 18, 26, 4, 12, 20, 28, 6, 14, 22, 30,
+                 1, 9, 17, 25, 3, 11, 19, 27, 5, 13, 21, 29, 7, 15, 23, 31}},
+      // Not a power of two: indices are cut to floor(log2 n) bits and repeat.
+      {6, 2, {0, 2, 1, 3, 0, 2}},
+      // Digits come by division, so an odd radix works.
+      {9, 3, {0, 3, 6, 1, 4, 7, 2, 5, 8}},
+      {5, 0, {0, 1, 2, 3, 4}},
+      {1, 4, {0}},
+      {1, 2, {0}},
+      {1, 3, {0}},
+      // Sizes that do not fit their code, and n <= 0, give an empty table.
+      {2, 4, {}},
+      {12, 4, {}},
+      {16, -24, {}},
+      {1, -24, {}},
+      {10, 3, {}},
+      {8, 1, {}},
+      {8, -1, {}},
+      {8, -8, {}},
+      {0, 2, {}},
+      {0, 0, {}},
+      {-4, 4, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ComputePermutationIndices(c.n, c.radix), c.want) << "n=" << c.n << " radix=" << c.radix;
+  }
+}
+
+TEST(ComputePermutationIndices, Radix8SwapsTheTwoDigits) {
+  const Table t = ComputePermutationIndices(64, 8);
+  ASSERT_EQ(t.size(), 64u);
+  for (std::int64_t r = 0; r < 8; ++r) {
+    for (std::int64_t c = 0; c < 8; ++c) {
+      EXPECT_EQ(t[static_cast<std::size_t>(8 * r + c)], 8 * c + r);
+    }
+  }
+}
+
+// Large tables: every digit reversal is a permutation and its own inverse; the split form is a
+// permutation that puts the even inputs first (and is not its own inverse).
+TEST(ComputePermutationIndices, LargeTablesArePermutations) {
+  struct Case {
+    std::int64_t n;
+    std::int64_t radix;
+    bool involution;
+  };
+  const Case cases[] = {{1 << 14, 2, true}, {1 << 14, 4, true},  {1 << 15, 8, true},
+                        {1 << 15, 4, false}, {1 << 15, -24, false}, {2187, 3, true}};
+  for (const auto& c : cases) {
+    const Table t = ComputePermutationIndices(c.n, c.radix);
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(c.n)) << c.n << "," << c.radix;
+    Table sorted = t;
+    std::sort(sorted.begin(), sorted.end());
+    for (std::int64_t i = 0; i < c.n; ++i) {
+      ASSERT_EQ(sorted[static_cast<std::size_t>(i)], i) << c.n << "," << c.radix;
+    }
+    bool self_inverse = true;
+    for (std::int64_t i = 0; i < c.n; ++i) {
+      self_inverse &= t[static_cast<std::size_t>(t[static_cast<std::size_t>(i)])] == i;
+    }
+    EXPECT_EQ(self_inverse, c.involution) << c.n << "," << c.radix;
+    if (!c.involution) {
+      for (std::int64_t i = 0; i < c.n / 2; ++i) {
+        ASSERT_EQ(t[static_cast<std::size_t>(i)] % 2, 0);
+      }
+    }
+  }
+}
+
+TEST(ComputePermutationIndices, Shorthands) {
+  for (std::int64_t n : {1, 8, 16, 32, 64, 128, 512}) {
+    EXPECT_EQ(ComputeBitReversalIndices(n), ComputePermutationIndices(n, 2));
+    EXPECT_EQ(ComputeBitReversalIndicesRadix4(n), ComputePermutationIndices(n, 4));
+    EXPECT_EQ(ComputeBitReversalIndicesRadix4Then2(n), ComputePermutationIndices(n, -24));
+    EXPECT_EQ(ComputeBitReversalIndicesMixed24(n), ComputePermutationIndices(n, -24));
+    EXPECT_EQ(ComputeBitReversalIndicesRadix8(n), ComputePermutationIndices(n, 8));
+  }
+  // 8-then-2 on 16 points: the halves are the even and odd inputs, each base-8 reversed (a
+  // single base-8 digit reverses to itself).
+  EXPECT_EQ(ComputeBitReversalIndicesRadix8Then2(16),
+            (Table{0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}));
+  const Table t = ComputeBitReversalIndicesRadix8Then4(256);
+  ASSERT_EQ(t.size(), 256u);
+  // Entry i = (i div 64) + 4 * rev8(i mod 64).
+  EXPECT_EQ(t[1], 4 * 8);
+  EXPECT_EQ(t[8], 4 * 1);
+  EXPECT_EQ(t[64 + 9], 1 + 4 * 9);
+  EXPECT_TRUE(ComputeBitReversalIndicesRadix8Then2(8).empty());
+  EXPECT_TRUE(ComputeBitReversalIndicesRadix8Then4(12).empty());
+}
+
+TEST(ReverseBits, Table) {
+  struct Case {
+    std::uint64_t x;
+    std::int64_t nbits;
+    std::uint64_t want;
+  };
+  constexpr std::uint64_t kAll = std::numeric_limits<std::uint64_t>::max();
+  const Case cases[] = {
+      {1, 3, 4},
+      {0b110, 3, 0b011},
+      {0xFF, 0, 0},
+      {5, -1, 0},
+      {1, 65, 0},
+      {1, 64, std::uint64_t{1} << 63},
+      {std::uint64_t{1} << 63, 64, 1},
+      {kAll, 64, kAll},
+      // Bits above nbits are dropped before reversing.
+      {0b1011, 2, 0b11},
+      {0x1234, 16, 0x2C48},
+      {1, 1, 1},
+      {2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReverseBits(c.x, c.nbits), c.want) << c.x << " " << c.nbits;
+  }
+}
+
+}  // namespace
+}  // namespace ostrel::fft::math
