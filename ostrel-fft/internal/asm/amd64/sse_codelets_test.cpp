@@ -600,60 +600,50 @@ TEST(SSE2Codelets, EightPointRadix2AndRadix8AreBitIdenticalAndReadOnlyTwiddlesOn
   }
 }
 
-// Different schemes of one size agree within rounding (both are within the bound of the
-// reference; this catches two members sharing a fault the reference alone would not name).
-TEST(SSECodelets, SchemesOfOneSizeAgree) {
-  struct Pair64 {
-    SSE3Codelet* a;
-    SSE3Codelet* b;
-    std::int64_t n;
-  };
-  struct Pair128 {
-    SSE2Codelet128* a;
-    SSE2Codelet128* b;
-    std::int64_t n;
-  };
-  const Pair128 doubles[] = {
-      {ForwardSSE2Size128Radix2Complex128Asm, ForwardSSE2Size128Radix4Then2Complex128Asm, 128},
-      {InverseSSE2Size128Radix2Complex128Asm, InverseSSE2Size128Radix4Then2Complex128Asm, 128},
-      {ForwardSSE2Size256Radix2Complex128Asm, ForwardSSE2Size256Radix4Complex128Asm, 256},
-      {ForwardSSE2Size512Radix2Complex128Asm, ForwardSSE2Size512Radix4Then2Complex128Asm, 512},
-      {ForwardSSE2Size8Radix2Complex128Asm, ForwardSSE2Size8Radix4Complex128Asm, 8},
-  };
-  auto close = [](const auto& a, const auto& b, double bound) {
-    double num = 0, den = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      num += std::pow(a[i].re - b[i].re, 2) + std::pow(a[i].im - b[i].im, 2);
-      den += std::pow(b[i].re, 2) + std::pow(b[i].im, 2);
-    }
-    return std::sqrt(num / den) <= bound;
-  };
-  for (const auto& p : doubles) {
-    SCOPED_TRACE(p.n);
-    const auto x = testkit::RandomInput<Complex128>(p.n, 5);
-    const auto tw = math::ComputeTwiddleFactors<Complex128>(p.n);
-    std::vector<Complex128> a(p.n), b(p.n), s(p.n);
-    ASSERT_TRUE(p.a(a, x, tw, s));
-    ASSERT_TRUE(p.b(b, x, tw, s));
-    EXPECT_TRUE(close(a, b, 2 * testkit::ErrorBound<Complex128>(p.n)));
+// Different schemes of one size agree within rounding (each is within the bound of the reference;
+// this catches two members sharing a fault the reference alone would not name).
+template <class C, class F>
+void checkSchemesAgree(std::span<const F> pairs) {
+  for (std::size_t i = 0; i + 1 < pairs.size(); i += 2) {
+    const std::int64_t n = pairs[i].n;
+    SCOPED_TRACE(n);
+    const auto x = testkit::RandomInput<C>(n, 5);
+    const auto tw = math::ComputeTwiddleFactors<C>(n);
+    std::vector<C> a(n), b(n), s(n);
+    ASSERT_TRUE(pairs[i].fn(a, x, tw, s));
+    ASSERT_TRUE(pairs[i + 1].fn(b, x, tw, s));
+    const std::vector<testkit::LComplex> want = testkit::Widen<C>(b);
+    EXPECT_LE(testkit::RelativeL2Error(testkit::Widen<C>(a), want), 2 * testkit::ErrorBound<C>(n));
   }
+}
+
+template <class C>
+struct Member {
+  fftypes::CodeletFunc<C> fn;
+  std::int64_t n;
+};
+
+TEST(SSE2Codelets, SchemesOfOneSizeAgree) {
+  const Member<Complex128> pairs[] = {
+      {ForwardSSE2Size128Radix2Complex128Asm, 128}, {ForwardSSE2Size128Radix4Then2Complex128Asm, 128},
+      {InverseSSE2Size128Radix2Complex128Asm, 128}, {InverseSSE2Size128Radix4Then2Complex128Asm, 128},
+      {ForwardSSE2Size256Radix2Complex128Asm, 256}, {ForwardSSE2Size256Radix4Complex128Asm, 256},
+      {ForwardSSE2Size512Radix2Complex128Asm, 512}, {ForwardSSE2Size512Radix4Then2Complex128Asm, 512},
+      {ForwardSSE2Size8Radix2Complex128Asm, 8},     {ForwardSSE2Size8Radix4Complex128Asm, 8},
+  };
+  checkSchemesAgree<Complex128>(std::span<const Member<Complex128>>(pairs));
+}
+
+TEST(SSE3Codelets, SchemesOfOneSizeAgree) {
   if (auto why = testkit::MissingLevel(fftypes::SIMDSSE3)) GTEST_SKIP() << *why;
-  const Pair64 singles[] = {
-      {ForwardSSE3Size256Radix2Complex64Asm, ForwardSSE3Size256Radix4Complex64Asm, 256},
-      {InverseSSE3Size256Radix2Complex64Asm, InverseSSE3Size256Radix4Complex64Asm, 256},
-      {ForwardSSE3Size512Radix2Complex64Asm, ForwardSSE3Size512Radix4Then2Complex64Asm, 512},
-      {ForwardSSE3Size32Radix2Complex64Asm, ForwardSSE3Size32Radix4Then2Complex64Asm, 32},
-      {ForwardSSE3Size16Radix16Complex64Asm, ForwardSSE3Size16Radix4Complex64Asm, 16},
+  const Member<Complex64> pairs[] = {
+      {ForwardSSE3Size256Radix2Complex64Asm, 256}, {ForwardSSE3Size256Radix4Complex64Asm, 256},
+      {InverseSSE3Size256Radix2Complex64Asm, 256}, {InverseSSE3Size256Radix4Complex64Asm, 256},
+      {ForwardSSE3Size512Radix2Complex64Asm, 512}, {ForwardSSE3Size512Radix4Then2Complex64Asm, 512},
+      {ForwardSSE3Size32Radix2Complex64Asm, 32},   {ForwardSSE3Size32Radix4Then2Complex64Asm, 32},
+      {ForwardSSE3Size16Radix16Complex64Asm, 16},  {ForwardSSE3Size16Radix4Complex64Asm, 16},
   };
-  for (const auto& p : singles) {
-    SCOPED_TRACE(p.n);
-    const auto x = testkit::RandomInput<Complex64>(p.n, 5);
-    const auto tw = math::ComputeTwiddleFactors<Complex64>(p.n);
-    std::vector<Complex64> a(p.n), b(p.n), s(p.n);
-    ASSERT_TRUE(p.a(a, x, tw, s));
-    ASSERT_TRUE(p.b(b, x, tw, s));
-    EXPECT_TRUE(close(a, b, 2 * testkit::ErrorBound<Complex64>(p.n)));
-  }
+  checkSchemesAgree<Complex64>(std::span<const Member<Complex64>>(pairs));
 }
 
 // The table argument of the 32768-point pairs: one short refused with nothing written, only the
