@@ -62,7 +62,7 @@ bool size8(std::span<Complex128> dst, std::span<const Complex128> src,
   st(out, 5, _mm_sub_pd(e1, o1));
   st(out, 6, _mm_sub_pd(e2, o2));
   st(out, 7, _mm_sub_pd(e3, o3));
-  if (Inv) {
+  if constexpr (Inv) {
     const __m128d k = _mm_set1_pd(eighth64);
     for (Index i = 0; i < 8; ++i) st(d, i, _mm_mul_pd(ld(out, i), k));
   } else if (out != d) {
@@ -71,51 +71,19 @@ bool size8(std::span<Complex128> dst, std::span<const Complex128> src,
   return true;
 }
 
+template <bool Inv>
+constexpr auto* size8Rotation = &size8<Inv, Eight::Rotation>;
+template <bool Inv>
+constexpr auto* size8TableMiddle = &size8<Inv, Eight::TableMiddle>;
+
 }  // namespace
 
-bool ForwardSSE2Size4Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size4<false>(dst, src, twiddle, scratch);
-}
-bool InverseSSE2Size4Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size4<true>(dst, src, twiddle, scratch);
-}
-
-bool ForwardSSE2Size8Radix2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size8<false, Eight::Rotation>(dst, src, twiddle, scratch);
-}
-bool InverseSSE2Size8Radix2Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size8<true, Eight::Rotation>(dst, src, twiddle, scratch);
-}
-bool ForwardSSE2Size8Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size8<false, Eight::TableMiddle>(dst, src, twiddle, scratch);
-}
-bool InverseSSE2Size8Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size8<true, Eight::TableMiddle>(dst, src, twiddle, scratch);
-}
+OSTREL_SSE2_PAIR_OF(SSE2Size4Radix4Complex128Asm, size4)
+OSTREL_SSE2_PAIR_OF(SSE2Size8Radix2Complex128Asm, size8Rotation)
+OSTREL_SSE2_PAIR_OF(SSE2Size8Radix4Complex128Asm, size8TableMiddle)
 // Radix-8 loads its inputs in the pairs (x0, x4), (x2, x6), (x1, x5), (x3, x7) and then runs the
 // radix-2 member's operations in the same order: the same code gives the same bits.
-bool ForwardSSE2Size8Radix8Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size8<false, Eight::Rotation>(dst, src, twiddle, scratch);
-}
-bool InverseSSE2Size8Radix8Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
-                                         std::span<const Complex128> twiddle,
-                                         std::span<Complex128> scratch) {
-  return size8<true, Eight::Rotation>(dst, src, twiddle, scratch);
-}
+OSTREL_SSE2_PAIR_OF(SSE2Size8Radix8Complex128Asm, size8Rotation)
 
 OSTREL_SSE2_PAIR(SSE2Size16Radix2Complex128Asm,
                  Plan{16, Lead::FusedLoads, nullptr, Tail::ScaleInWork, sixteenth64})

@@ -230,3 +230,18 @@ bool transform(const Plan& p, std::span<Complex128> dst, std::span<const Complex
                      std::span<fftypes::Complex128> scratch) {                                 \
     return sse2detail::transform<true>(__VA_ARGS__, dst, src, twiddle, scratch);               \
   }
+
+// The same for a member written as template <bool Inv> bool member(dst, src, twiddle, scratch).
+#define OSTREL_SSE2_PAIR_OF(Name, member)                                                     \
+  bool Forward##Name(std::span<fftypes::Complex128> dst,                                       \
+                     std::span<const fftypes::Complex128> src,                                 \
+                     std::span<const fftypes::Complex128> twiddle,                             \
+                     std::span<fftypes::Complex128> scratch) {                                 \
+    return member<false>(dst, src, twiddle, scratch);                                          \
+  }                                                                                            \
+  bool Inverse##Name(std::span<fftypes::Complex128> dst,                                       \
+                     std::span<const fftypes::Complex128> src,                                 \
+                     std::span<const fftypes::Complex128> twiddle,                             \
+                     std::span<fftypes::Complex128> scratch) {                                 \
+    return member<true>(dst, src, twiddle, scratch);                                           \
+  }

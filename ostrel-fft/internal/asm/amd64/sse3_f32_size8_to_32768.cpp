@@ -170,15 +170,27 @@ void fixedMember(float* dst, const float* src, const float* tw, float* scratch,
   finish<Inv>(dst, w, N, scale);
 }
 
+// Calls f with the direction as a compile-time constant (Direction<...>::value).
+template <bool Inv>
+struct Direction {
+  static constexpr bool value = Inv;
+};
+template <class F>
+void byDirection(bool inverse, F f) {
+  if (inverse) {
+    f(Direction<true>{});
+  } else {
+    f(Direction<false>{});
+  }
+}
+
 template <Conj K, Index N, std::size_t S>
 void fixedMember(float* dst, const float* src, const float* tw, float* scratch,
                  const std::int64_t* perm, Input input, const Stage (&stages)[S], bool inverse,
                  float scale) {
-  if (inverse) {
-    fixedMember<true, K, N>(dst, src, tw, scratch, perm, input, stages, scale);
-  } else {
-    fixedMember<false, K, N>(dst, src, tw, scratch, perm, input, stages, scale);
-  }
+  byDirection(inverse, [&](auto inv) {
+    fixedMember<decltype(inv)::value, K, N>(dst, src, tw, scratch, perm, input, stages, scale);
+  });
 }
 
 constexpr unsigned kPR = kPlainFirst | kRotateMiddle;
@@ -272,20 +284,16 @@ void Size8Radix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void Size8Radix8(float* dst, const float* src, const float* tw, float* scratch,
                  const std::int64_t*, bool inverse, float scale) {
-  if (inverse) {
-    size8Radix8<true>(dst, src, tw, scratch, scale);
-  } else {
-    size8Radix8<false>(dst, src, tw, scratch, scale);
-  }
+  byDirection(inverse, [&](auto inv) {
+    size8Radix8<decltype(inv)::value>(dst, src, tw, scratch, scale);
+  });
 }
 
 void Size16Radix16(float* dst, const float* src, const float* tw, float* scratch,
                    const std::int64_t*, bool inverse, float scale) {
-  if (inverse) {
-    size16Radix16<true>(dst, src, tw, scratch, scale);
-  } else {
-    size16Radix16<false>(dst, src, tw, scratch, scale);
-  }
+  byDirection(inverse, [&](auto inv) {
+    size16Radix16<decltype(inv)::value>(dst, src, tw, scratch, scale);
+  });
 }
 
 void Size16Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -338,29 +346,23 @@ void Size128Radix4Then2(float* dst, const float* src, const float* tw, float* sc
 
 void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  if (inverse) {
-    stagedRadix2<true>(dst, src, tw, scratch, perm, n, scale);
-  } else {
-    stagedRadix2<false>(dst, src, tw, scratch, perm, n, scale);
-  }
+  byDirection(inverse, [&](auto inv) {
+    stagedRadix2<decltype(inv)::value>(dst, src, tw, scratch, perm, n, scale);
+  });
 }
 
 void StagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  if (inverse) {
-    stagedRadix4<true, false>(dst, src, tw, scratch, perm, n, scale);
-  } else {
-    stagedRadix4<false, false>(dst, src, tw, scratch, perm, n, scale);
-  }
+  byDirection(inverse, [&](auto inv) {
+    stagedRadix4<decltype(inv)::value, false>(dst, src, tw, scratch, perm, n, scale);
+  });
 }
 
 void StagedRadix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  if (inverse) {
-    stagedRadix4<true, true>(dst, src, tw, scratch, perm, n, scale);
-  } else {
-    stagedRadix4<false, true>(dst, src, tw, scratch, perm, n, scale);
-  }
+  byDirection(inverse, [&](auto inv) {
+    stagedRadix4<decltype(inv)::value, true>(dst, src, tw, scratch, perm, n, scale);
+  });
 }
 
 }  // namespace ostrel::fft::amd64::sse3

@@ -591,11 +591,12 @@ TEST(SSE2Codelets, EightPointRadix2AndRadix8AreBitIdenticalAndReadOnlyTwiddlesOn
     const auto r8 = inverse ? InverseSSE2Size8Radix8Complex128Asm : ForwardSSE2Size8Radix8Complex128Asm;
     const auto x = testkit::RandomInput<Complex128>(8, 21);
     auto tw = math::ComputeTwiddleFactors<Complex128>(8);
-    std::vector<Complex128> a(8), b(8), s(8);
-    ASSERT_TRUE(r2(a, x, tw, s));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     tw[0] = tw[2] = Complex128{nan, nan};
+    std::vector<Complex128> a(8), b(8), s(8);
+    ASSERT_TRUE(r2(a, x, tw, s));
     ASSERT_TRUE(r8(b, x, tw, s));
+    EXPECT_TRUE(testkit::MatchesReference<Complex128>(a, x, inverse));
     EXPECT_TRUE(sameBits<Complex128>(a, b)) << firstDifference<Complex128>(a, b);
   }
 }
