@@ -467,6 +467,8 @@ TYPED_TEST(Codelets, EqualTheScalarModelBitForBit) {
          std::vector<C>(r->n, C{1, 0})},
         {"constant real input, a table of (1, +0)", realInput<C>(r->n, 13, true),
          std::vector<C>(r->n, C{1, 0})},
+        {"an input of signed zeros, a table of (1, +0)", signedZeros<C>(r->n, 14),
+         std::vector<C>(r->n, C{1, 0})},
     };
     for (const Fixture& f : fixtures) {
       SCOPED_TRACE(f.what);
