@@ -38,13 +38,24 @@ inline vst3abi::tresult endEdit(vst3abi::IComponentHandler* handler, vst3abi::Pa
   return handler->lpVtbl->endEdit(handler, id);
 }
 
-// IComponentHandler.restartComponent(kLatencyChanged); the answer is not used.
-inline void latencyChanged(vst3abi::IComponentHandler* handler) noexcept {
+// IComponentHandler.restartComponent(flags); the answer is not used.
+inline void restartComponent(vst3abi::IComponentHandler* handler, int32_t flags) noexcept {
   if (handler == nullptr || handler->lpVtbl == nullptr ||
       handler->lpVtbl->restartComponent == nullptr) {
     return;
   }
-  (void)handler->lpVtbl->restartComponent(handler, vst3abi::kLatencyChanged);
+  (void)handler->lpVtbl->restartComponent(handler, flags);
+}
+
+// IComponentHandler.restartComponent(kLatencyChanged); the answer is not used.
+inline void latencyChanged(vst3abi::IComponentHandler* handler) noexcept {
+  restartComponent(handler, vst3abi::kLatencyChanged);
+}
+
+// IComponentHandler.restartComponent(kParamValuesChanged): the host reads every parameter
+// value again. The answer is not used.
+inline void paramValuesChanged(vst3abi::IComponentHandler* handler) noexcept {
+  restartComponent(handler, vst3abi::kParamValuesChanged);
 }
 
 // Queries IComponentHandler2, calls setDirty(1) and releases the queried interface. 3 when the

@@ -30,6 +30,18 @@ TEST(HostCalls, ForwardToAWellFormedHost) {
   EXPECT_EQ(offset, 9);
   EXPECT_EQ(value, 0.75);
 
+  // Output changes: the host's queue of an ID is found or made, the point appended to it.
+  FakeParameterChanges out;
+  addOutputChange(out.get(), 4, 0, 0.5);
+  addOutputChange(out.get(), 2, 10, 0.25);
+  addOutputChange(out.get(), 4, 20, 1.0);
+  ASSERT_EQ(out.queues.size(), 2u);
+  EXPECT_EQ(out.queues[0].id, 4u);
+  ASSERT_EQ(out.queues[0].points.size(), 2u);
+  EXPECT_EQ(out.queues[0].points[1].offset, 20);
+  EXPECT_EQ(out.queues[0].points[1].value, 1.0);
+  EXPECT_EQ(out.queues[1].points[0].value, 0.25);
+
   FakeEventList list;
   list.events.push_back(FakeEventList::NoteOn(5, 1, 60, 0.5f));
   EXPECT_EQ(getEventCount(list.get()), 1);
@@ -76,6 +88,7 @@ TEST(HostCalls, MissingObjectsTablesAndSlotsAnswerNeutrally) {
       evt.getEventCount = nullptr;
       evt.getEvent = nullptr;
       evt.addEvent = nullptr;
+      cvt.addParameterData = nullptr;
     }
     changes.iface.lpVtbl = missing == kTable ? nullptr : &cvt;
     changes.queues[0].iface.lpVtbl = missing == kTable ? nullptr : &qvt;
@@ -97,7 +110,24 @@ TEST(HostCalls, MissingObjectsTablesAndSlotsAnswerNeutrally) {
     EXPECT_EQ(getEvent(l, 0, &e), vst3abi::kResultFalse);
     addOutputNote(l, 0, 0, 60, 100, true);
     EXPECT_TRUE(list.added.empty());
+    addOutputChange(c, 9, 0, 0.5);
+    EXPECT_EQ(changes.queues.size(), 1u);
   }
+  // A queue without addPoint, or no queue at all from the host: nothing is called through.
+  FakeParameterChanges out;
+  vst3abi::IParamValueQueueVtbl noPoint = FakeParamValueQueue::kVtbl;
+  noPoint.addPoint = nullptr;
+  FakeParamValueQueue& q = out.Add(9, {});
+  q.points.reserve(4);  // room the well-formed addPoint would use
+  q.iface.lpVtbl = &noPoint;
+  addOutputChange(out.get(), 9, 0, 0.5);
+  EXPECT_TRUE(q.points.empty());
+  vst3abi::IParameterChangesVtbl noQueue = FakeParameterChanges::kVtbl;
+  noQueue.addParameterData = [](vst3abi::IParameterChanges*, const vst3abi::ParamID*,
+                                int32_t*) -> vst3abi::IParamValueQueue* { return nullptr; };
+  out.iface.lpVtbl = &noQueue;
+  addOutputChange(out.get(), 3, 0, 0.5);
+  EXPECT_EQ(out.queues.size(), 1u);
   EXPECT_EQ(getChannelBuffers32(nullptr), nullptr);
 }
 

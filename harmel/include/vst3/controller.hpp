@@ -16,6 +16,7 @@ inline constexpr TUID IMidiMapping_iid = HARMEL_VST3_TUID(0xDF0FF9F7, 0x49B74669
 inline constexpr TUID IUnitInfo_iid = HARMEL_VST3_TUID(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 
 // restartComponent flags.
+inline constexpr int32_t kParamValuesChanged = 4;
 inline constexpr int32_t kLatencyChanged = 8;
 
 struct ParameterInfo {

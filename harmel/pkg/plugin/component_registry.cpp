@@ -100,6 +100,10 @@ void componentWrapper::notifyLatencyChanged() noexcept {
   withHandler(*this, [](vst3abi::IComponentHandler* h) { bridge::latencyChanged(h); });
 }
 
+void componentWrapper::notifyParamValuesChanged() noexcept {
+  withHandler(*this, [](vst3abi::IComponentHandler* h) { bridge::paramValuesChanged(h); });
+}
+
 support::Error componentWrapper::markEditorDirty() {
   vst3abi::tresult result = vst3abi::kNotImplemented;
   withHandler(*this, [&](vst3abi::IComponentHandler* h) { result = bridge::setDirty(h); });

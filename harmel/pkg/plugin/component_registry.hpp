@@ -58,6 +58,9 @@ class componentWrapper {
   void notifyParamEndEdit(uint32_t paramID) noexcept;
   // [any thread] Asks the host to restart for a latency change; nothing without a handler.
   void notifyLatencyChanged() noexcept;
+  // [main-thread] Asks the host to read every parameter value again (restartComponent with
+  // kParamValuesChanged); nothing without a handler.
+  void notifyParamValuesChanged() noexcept;
   // [main-thread] Tells the host the instance has unsaved changes (IComponentHandler2.setDirty).
   // No handler, or a host without IComponentHandler2 or that refuses: vst3 Error(-1).
   support::Error markEditorDirty();

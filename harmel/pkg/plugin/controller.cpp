@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "harmel/pkg/plugin/component_impl.hpp"
+#include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/vst3/error.hpp"
 #include "support/format.hpp"
 #include "support/io.hpp"
@@ -83,8 +84,15 @@ double componentImpl::GetParamNormalized(uint32_t id) {
 
 support::Error componentImpl::SetParamNormalized(uint32_t id, double value) {
   reportHostCall(hostcall::ControllerSetParamNormalized, id, 0, 0, value);
-  // The Program parameter selects a factory program instead of being stored here.
-  if (programs && id == programs->list.ParameterID) return programs->selectFromController(value);
+  // The Program parameter selects a factory program instead of being stored here. A switch made
+  // on this thread rewrote the controls behind the host's back: it is told to read them again
+  // (no lock is held here).
+  if (programs && id == programs->list.ParameterID) {
+    bool rewritten = false;
+    if (support::Error err = programs->selectFromController(value, &rewritten)) return err;
+    if (rewritten && wrapper != nullptr) wrapper->notifyParamValuesChanged();
+    return {};
+  }
   framework::param::Parameter* p = findParameter(processor.get(), id);
   if (p == nullptr) return errUnknownParameter();
   if (!std::isfinite(value)) return {};

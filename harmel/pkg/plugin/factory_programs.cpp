@@ -1,9 +1,11 @@
 #include "harmel/pkg/plugin/factory_programs.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
+#include "harmel/bridge/host_calls.hpp"
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
@@ -44,6 +46,10 @@ support::Result<std::shared_ptr<factoryPrograms>> newFactoryPrograms(
     return support::Errorf("register factory program parameter: %w", err);
   }
   auto programs = std::make_shared<factoryPrograms>();
+  for (std::shared_ptr<param::Parameter>& p : registry->All()) {
+    if (p != parameter) programs->controls.push_back(std::move(p));
+  }
+  programs->controlsBefore.assign(programs->controls.size(), 0.0);
   programs->list = std::move(list);
   programs->parameter = std::move(parameter);
   programs->apply = [&provider](int32_t index) { provider.ApplyFactoryProgram(index); };
@@ -55,15 +61,17 @@ std::optional<int32_t> factoryPrograms::index(double normalized) const noexcept 
   return static_cast<int32_t>(parameter->Denormalize(normalized));
 }
 
-void factoryPrograms::applyIndex(int32_t idx) {
+bool factoryPrograms::applyIndex(int32_t idx) {
   const auto current = static_cast<int32_t>(parameter->GetPlain());
-  if (idx == current) return;
+  if (idx == current) return false;
   // The product reads the parameter during apply to learn which program it leaves.
   apply(idx);
   parameter->SetPlain(idx);
+  return true;
 }
 
-support::Error factoryPrograms::selectFromController(double normalized) {
+support::Error factoryPrograms::selectFromController(double normalized, bool* rewritten) {
+  if (rewritten != nullptr) *rewritten = false;
   const std::optional<int32_t> idx = index(normalized);
   if (!idx) return vst3::NewError(vst3::ErrInvalidArgument);
   uint32_t w = selection.load();
@@ -74,33 +82,57 @@ support::Error factoryPrograms::selectFromController(double normalized) {
       if (selection.compare_exchange_weak(w, pending)) return {};
     } else if (selection.compare_exchange_weak(w, 0)) {
       // Processing is off: at once, dropping what an earlier processing period left pending.
-      applyIndex(*idx);
+      const bool switched = applyIndex(*idx);
+      if (rewritten != nullptr) *rewritten = switched;
       return {};
     }
   }
 }
 
-void factoryPrograms::applyPending(std::span<const framework::process::ParameterChange> changes) {
+void factoryPrograms::applyPending(std::span<const framework::process::ParameterChange> changes,
+                                   vst3abi::IParameterChanges* out) {
   uint32_t w = selection.load();
   const uint32_t pending = w & kSelectionPendingMask;
   if (pending == 0) return;
-  bool hostNamesAProgram = false;
   for (const framework::process::ParameterChange& c : changes) {
-    if (c.ParamID != list.ParameterID) continue;
-    const std::optional<int32_t> idx = index(c.Value);
-    if (!idx) continue;
-    if (static_cast<uint32_t>(*idx) + 1 == pending) {
-      // The host brings the pending program in this block; the road applies it at its offset.
-      selection.compare_exchange_strong(w, w & kSelectionProcessing);
-      return;
-    }
-    hostNamesAProgram = true;
+    if (c.ParamID != list.ParameterID || !index(c.Value)) continue;
+    // The host's Program value is newer than a selection the controller made before this
+    // block (a host may sync its controller late): the host's programs are applied at their
+    // offsets and the pending one is dropped. A failed swap means the controller chose again
+    // meanwhile; the next block sees that.
+    selection.compare_exchange_strong(w, w & kSelectionProcessing);
+    return;
   }
-  // The host's own programs of this block are applied at their offsets; the pending selection
-  // waits for a block without Program changes (or is replaced by the controller or a load).
-  if (hostNamesAProgram) return;
-  if (selection.compare_exchange_strong(w, w & kSelectionProcessing)) {
-    applyIndex(static_cast<int32_t>(pending - 1));
+  if (!selection.compare_exchange_strong(w, w & kSelectionProcessing)) return;
+  keepControlValues();
+  if (!applyIndex(static_cast<int32_t>(pending - 1))) return;
+  // Carried out before the block's first sample; the host's own changes at that moment win.
+  announceChangedControls(out, 0, changes, 0);
+  bridge::addOutputChange(out, list.ParameterID, 0, parameter->GetNormalized());
+}
+
+void factoryPrograms::keepControlValues() noexcept {
+  const size_t n = std::min(controls.size(), controlsBefore.size());
+  for (size_t i = 0; i < n; ++i) controlsBefore[i] = controls[i]->GetNormalized();
+}
+
+void factoryPrograms::announceChangedControls(
+    vst3abi::IParameterChanges* out, int32_t offset,
+    std::span<const framework::process::ParameterChange> hostSets,
+    int64_t hostSetsUpTo) const noexcept {
+  if (out == nullptr) return;
+  const size_t n = std::min(controls.size(), controlsBefore.size());
+  for (size_t i = 0; i < n; ++i) {
+    const param::Parameter& control = *controls[i];
+    const double now = control.GetNormalized();
+    if (now == controlsBefore[i]) continue;
+    // A NaN or infinite value of the host's sets nothing, so the program's value stands.
+    const bool hostSetsIt = std::any_of(
+        hostSets.begin(), hostSets.end(), [&](const framework::process::ParameterChange& c) {
+          return c.ParamID == control.ID && c.SampleOffset <= hostSetsUpTo &&
+                 std::isfinite(c.Value);
+        });
+    if (!hostSetsIt) bridge::addOutputChange(out, control.ID, offset, now);
   }
 }
 

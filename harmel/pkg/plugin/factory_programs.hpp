@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "harmel/include/vst3/controller.hpp"
+#include "harmel/include/vst3/events.hpp"
 #include "harmel/pkg/framework/param/parameter.hpp"
 #include "harmel/pkg/framework/param/registry.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
@@ -35,6 +37,12 @@ class factoryPrograms {
   std::shared_ptr<framework::param::Parameter> parameter;  // the Program parameter
   std::function<void(int32_t)> apply;  // the provider's ApplyFactoryProgram
   std::atomic<uint32_t> selection{0};  // the selection word (see the top of this file)
+  // Every other parameter of the registry at creation, in registry order: the controls a
+  // program may rewrite.
+  std::vector<std::shared_ptr<framework::param::Parameter>> controls;
+  // Their normalized values before a switch on the audio thread, one per control, made with
+  // controls. [audio-thread]
+  std::vector<double> controlsBefore;
 
   // [any thread, real-time] The program index a normalized value names: the parameter's
   // Denormalize truncated; none for NaN or an infinite value.
@@ -42,19 +50,34 @@ class factoryPrograms {
 
   // [main-thread] Selects the program that normalized names: at once while processing is off,
   // else left pending for the next process call (replacing an earlier pending one).
-  // NaN or infinite: vst3 Error(-2), nothing changes.
-  support::Error selectFromController(double normalized);
+  // *rewritten (when given) tells whether this call switched programs on this thread, so the
+  // caller can tell the host that the controls changed. NaN or infinite: vst3 Error(-2),
+  // nothing changes.
+  support::Error selectFromController(double normalized, bool* rewritten = nullptr);
 
   // [any thread] Switches to program index unless the parameter already shows it: the
   // product's ApplyFactoryProgram first (the parameter still shows the program being left),
-  // then the parameter's plain value.
-  void applyIndex(int32_t index);
+  // then the parameter's plain value. True when it switched.
+  bool applyIndex(int32_t index);
 
   // [audio-thread] Once per process call, with the block's changes in collection order and
-  // before they are sorted: carries out a pending selection, or clears it when a Program change
-  // of the block names that very program (the road applies it at the change's offset then).
-  // While Program changes of the block name only other programs, the selection stays pending.
-  void applyPending(std::span<const framework::process::ParameterChange> changes);
+  // before they are sorted. The newest value wins: a block that carries any Program value
+  // drops a pending selection (the road applies the host's programs at their offsets);
+  // otherwise a pending selection is carried out before the block's audio and announced in
+  // out (see announceChangedControls) together with the new Program value, at offset 0.
+  void applyPending(std::span<const framework::process::ParameterChange> changes,
+                    vst3abi::IParameterChanges* out);
+
+  // [audio-thread] Keeps every control's value in controlsBefore, ahead of a switch.
+  void keepControlValues() noexcept;
+  // [audio-thread] Adds to the host's output changes out, at offset, the new normalized value
+  // of each control that differs from what keepControlValues kept, except the controls that a
+  // change of hostSets at a sample offset up to hostSetsUpTo gives a value to: the host sets
+  // those itself at that moment, and its value wins. Allocates nothing: the points go into the
+  // host's queues.
+  void announceChangedControls(vst3abi::IParameterChanges* out, int32_t offset,
+                               std::span<const framework::process::ParameterChange> hostSets,
+                               int64_t hostSetsUpTo) const noexcept;
 
   // [any thread] Drops a pending selection and keeps the processing bit (a state load).
   void clearPending() noexcept { selection.fetch_and(kSelectionProcessing); }

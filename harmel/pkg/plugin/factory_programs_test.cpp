@@ -135,12 +135,12 @@ TEST_F(Selection, WhileProcessingIsOnTheLastSelectionWaitsForTheNextBlock) {
   EXPECT_TRUE(processor->applied.empty());
   EXPECT_EQ(programs().selection.load(), kSelectionProcessing | 7);
 
-  programs().applyPending({});
+  programs().applyPending({}, nullptr);
   ASSERT_EQ(processor->applied.size(), 1u);
   EXPECT_EQ(processor->applied[0].first, 6);
   EXPECT_EQ(shown(), 6);
   EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
-  programs().applyPending({});  // nothing pending any more
+  programs().applyPending({}, nullptr);  // nothing pending any more
   EXPECT_EQ(processor->applied.size(), 1u);
 }
 
@@ -151,23 +151,27 @@ TEST_F(Selection, PendingAgainstTheBlocksProgramChanges) {
   const std::vector<ParameterChange> different = {{kProgramID, norm(1), 32}};
   ASSERT_FALSE(r.impl->SetProcessing(true));
 
-  // The host brings the pending program itself: cleared, applied later by the road.
-  ASSERT_FALSE(programs().selectFromController(norm(4)));
-  programs().applyPending(same);
-  EXPECT_TRUE(processor->applied.empty());
-  EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
+  // Any Program value of the block is newer than the pending selection: the pending one is
+  // dropped, whether the host names that program or another (the road applies the host's).
+  for (const std::vector<ParameterChange>* block : {&same, &different}) {
+    ASSERT_FALSE(programs().selectFromController(norm(4)));
+    programs().applyPending(*block, nullptr);
+    EXPECT_TRUE(processor->applied.empty());
+    EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
+  }
 
-  // The host brings another program: the pending one waits.
-  ASSERT_FALSE(programs().selectFromController(norm(5)));
-  programs().applyPending(different);
-  EXPECT_TRUE(processor->applied.empty());
-  EXPECT_EQ(programs().selection.load(), kSelectionProcessing | 6);
-
-  // Changes of other parameters and Program values that give no index do not count.
-  programs().applyPending(other);
-  programs().applyPending(unreadable);
-  ASSERT_EQ(processor->applied.size(), 1u);
-  EXPECT_EQ(processor->applied[0].first, 5);
+  // Changes of other parameters and Program values that give no index do not count: the
+  // pending selection is carried out.
+  const std::pair<const std::vector<ParameterChange>*, int> carriedOut[] = {{&other, 5},
+                                                                           {&unreadable, 7}};
+  for (const auto& [block, program] : carriedOut) {
+    ASSERT_FALSE(programs().selectFromController(norm(program)));
+    programs().applyPending(*block, nullptr);
+    ASSERT_FALSE(processor->applied.empty());
+    EXPECT_EQ(processor->applied.back().first, program);
+    EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
+  }
+  EXPECT_EQ(processor->applied.size(), 2u);
 }
 
 TEST_F(Selection, ProcessingSwitchesAndStateLoadsKeepTheirBits) {

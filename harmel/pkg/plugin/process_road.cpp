@@ -318,15 +318,36 @@ automationTarget findAutomation(componentImpl& c) {
   return t;
 }
 
+// Where a switch at a change's offset shows in the host's output changes: inside the block,
+// since changes before it are applied before its first sample and changes at or past its end
+// after its last.
+int32_t announcedOffset(int64_t offset, int64_t n) noexcept {
+  return static_cast<int32_t>(std::clamp<int64_t>(offset, 0, std::max<int64_t>(n - 1, 0)));
+}
+
 // One group: the changes that share a sample offset. A program change comes first, so the other
-// parameters' changes at the same offset override what the program set.
+// parameters' changes at the same offset override what the program set. The controls a program
+// rewrites are announced in the host's output changes at the group's offset, but for those the
+// group sets itself.
 void applyParameterChanges(componentImpl& c, Context& ctx, std::span<const ParameterChange> group,
-                           const automationTarget& automation) {
+                           const automationTarget& automation, vst3abi::IParameterChanges* out) {
   factoryPrograms* programs = c.programs.get();
   if (programs != nullptr) {
+    bool kept = false;
+    bool switched = false;
     for (const ParameterChange& change : group) {
       if (change.ParamID != programs->list.ParameterID) continue;
-      if (std::optional<int32_t> index = programs->index(change.Value)) programs->applyIndex(*index);
+      const std::optional<int32_t> index = programs->index(change.Value);
+      if (!index) continue;
+      if (!kept) {
+        programs->keepControlValues();
+        kept = true;
+      }
+      switched |= programs->applyIndex(*index);
+    }
+    if (switched) {
+      const int64_t at = group.front().SampleOffset;
+      programs->announceChangedControls(out, announcedOffset(at, ctx.NumSamples()), group, at);
     }
   }
   for (const ParameterChange& change : group) {
@@ -342,7 +363,8 @@ void applyParameterChanges(componentImpl& c, Context& ctx, std::span<const Param
 
 // The changes are sorted by offset. Offsets at or below 0 are applied before the first chunk,
 // offsets at or beyond the block's end after the last; a chunk is never empty.
-void processSampleAccurate(componentImpl& c, Context& ctx, vst3abi::IEventList* outputEvents) {
+void processSampleAccurate(componentImpl& c, Context& ctx, vst3abi::IEventList* outputEvents,
+                           vst3abi::IParameterChanges* outputChanges) {
   const int64_t n = ctx.NumSamples();
   const std::span<const ParameterChange> changes = ctx.GetParameterChanges();
   const automationTarget automation = findAutomation(c);
@@ -362,7 +384,7 @@ void processSampleAccurate(componentImpl& c, Context& ctx, vst3abi::IEventList* 
       c.reportHostCall(hostcall::AudioProcessParameter, change.ParamID, change.SampleOffset, 0,
                        change.Value);
     }
-    applyParameterChanges(c, ctx, group, automation);
+    applyParameterChanges(c, ctx, group, automation, outputChanges);
     i = next;
   }
   if (last < n) processChunk(c, ctx, last, n, outputEvents);
@@ -411,11 +433,11 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
   mapAudioBuffers(ctx, *data);
   collectInputEvents(*this, data->inputEvents);
   collectParameterChanges(*this, ctx, data->inputParameterChanges);
-  if (programs) programs->applyPending(ctx.GetParameterChanges());
+  if (programs) programs->applyPending(ctx.GetParameterChanges(), data->outputParameterChanges);
 
   if (ctx.HasParameterChanges()) {
     ctx.SortParameterChanges();
-    processSampleAccurate(*this, ctx, data->outputEvents);
+    processSampleAccurate(*this, ctx, data->outputEvents, data->outputParameterChanges);
   } else {
     publishInputEvents(*this, ctx, 0, ctx.NumSamples());
     processor->ProcessAudio(ctx);

@@ -4,7 +4,8 @@
 // The road fills the current process context (sample rate, transport, channel views per bus,
 // note events, parameter changes), carries out a pending program selection, and hands the block
 // to the processor whole, or in chunks cut at the sample offsets of the parameter changes with
-// each group of changes applied between chunks. It allocates nothing in the steady state, takes
+// each group of changes applied between chunks. The controls a program switch rewrites go back
+// to the host in the block's output parameter changes. It allocates nothing in the steady state, takes
 // no component lock and never logs.
 
 #include <cstdint>

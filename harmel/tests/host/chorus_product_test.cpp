@@ -3,18 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "harmel/include/vst3/vst3.hpp"
 #include "harmel/pkg/framework/plugin/info.hpp"
+#include "harmel/tests/host/counting_handler.hpp"
 #include "harmel/tests/host/fake_process_data.hpp"
 #include "harmel/tests/host/fake_stream.hpp"
 #include "harmel/tests/host/host_module.hpp"
@@ -50,8 +54,11 @@ constexpr double kPrograms[9][5] = {
     {2.5, 1, 25, 25, 25},    {0.33, 8, 57, 15, 25},  {0.33, 8, 100, 72.7, 33.6},
 };
 
+constexpr vst3abi::ParamID kSpeed = 0;
+constexpr vst3abi::ParamID kStages = 1;
 constexpr vst3abi::ParamID kDepth = 2;
 constexpr vst3abi::ParamID kMix = 3;
+constexpr vst3abi::ParamID kDrift = 4;
 constexpr vst3abi::ParamID kProgram = 5;
 constexpr size_t kStateSize = 470;  // 98 bytes of stream around the 372-byte chunk
 constexpr size_t kChunkAt = 98;
@@ -184,6 +191,18 @@ class Chorus {
     return out;
   }
 
+  // One block of 512 silent frames with the host's changes in and the output changes out
+  // (either may be null).
+  vst3abi::tresult Block(FakeParameterChanges* in, FakeParameterChanges* out) {
+    FakeBlock block(512);
+    if (in != nullptr) block.data.inputParameterChanges = in->get();
+    if (out != nullptr) block.data.outputParameterChanges = out->get();
+    return processor->lpVtbl->process(processor.get(), &block.data);
+  }
+  vst3abi::tresult SetHandler(vst3abi::IComponentHandler* handler) {
+    return controller->lpVtbl->setComponentHandler(controller.get(), handler);
+  }
+
   Ref<vst3abi::IComponent> component;
   Ref<vst3abi::IAudioProcessor> processor;
   Ref<vst3abi::IEditController> controller;
@@ -194,6 +213,35 @@ class Chorus {
   bool initialized_ = false;
   bool running_ = false;
 };
+
+// One point of the module's output changes.
+struct OutPoint {
+  vst3abi::ParamID id;
+  int32_t offset;
+  double value;
+  bool operator==(const OutPoint&) const = default;
+};
+void PrintTo(const OutPoint& p, std::ostream* os) {
+  *os << p.id << "@" << p.offset << "=" << p.value;
+}
+
+// The points the module added, by offset and then ID; each queue must hold its points in
+// offset order, as hosts read them.
+std::vector<OutPoint> announced(const FakeParameterChanges& out) {
+  std::vector<OutPoint> points;
+  for (const FakeParamValueQueue& q : out.queues) {
+    EXPECT_TRUE(std::is_sorted(q.points.begin(), q.points.end(),
+                               [](const FakePoint& a, const FakePoint& b) {
+                                 return a.offset < b.offset;
+                               }))
+        << "queue of " << q.id;
+    for (const FakePoint& p : q.points) points.push_back({q.id, p.offset, p.value});
+  }
+  std::sort(points.begin(), points.end(), [](const OutPoint& a, const OutPoint& b) {
+    return std::tie(a.offset, a.id) < std::tie(b.offset, b.id);
+  });
+  return points;
+}
 
 bool bitEqual(const std::vector<float>& a, const std::vector<float>& b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
@@ -311,6 +359,129 @@ TEST(ChorusProduct, SelectingProgramsLoadsAndKeepsTheirRows) {
   chorus.Run(1, 0, &changes);
   EXPECT_EQ(chorus.Get(kProgram), 0.5);
   EXPECT_NEAR(chorus.Get(kMix), 0.1, 1e-7);  // re-quantized through single precision
+}
+
+// A host that syncs its controller late: the controller is told of program 3 while processing,
+// then the host's next block brings its own newer values. Those stay; nothing of the late pick
+// comes back later, and the host hears only of what program 1 rewrote behind its back.
+TEST(ChorusProduct, TheHostsNewerProgramWinsOverAnEarlierControllerPick) {
+  constexpr double kHostSpeed = 0.083413;
+  for (int c = 0; c < 3; ++c) {
+    SCOPED_TRACE(kClasses[c].name);
+    CountingHandler handler;
+    Chorus chorus(c);
+    ASSERT_TRUE(chorus.ok());
+    ASSERT_EQ(chorus.SetHandler(handler.get()), kResultOk);
+    ASSERT_TRUE(chorus.Start());
+
+    ASSERT_EQ(chorus.Set(kProgram, 3.0 / 8), kResultOk);
+    FakeParameterChanges newer, out2, out3;
+    newer.Add(kProgram, {{0, 1.0 / 8}});
+    newer.Add(kSpeed, {{0, kHostSpeed}});
+    ASSERT_EQ(chorus.Block(&newer, &out2), kResultOk);
+    ASSERT_EQ(chorus.Block(nullptr, &out3), kResultOk);
+
+    EXPECT_EQ(chorus.Get(kProgram), 1.0 / 8);
+    EXPECT_NEAR(chorus.Get(kSpeed), kHostSpeed, 1e-6);  // through single precision
+    for (vst3abi::ParamID id : {kStages, kDepth, kMix, kDrift}) {
+      EXPECT_EQ(chorus.Get(id), chorus.Normalized(id, kPrograms[1][id])) << id;
+    }
+    // Mix is 50 % in programs 0 and 1; Speed is the host's own.
+    std::vector<OutPoint> want;
+    for (vst3abi::ParamID id : {kStages, kDepth, kDrift}) {
+      want.push_back({id, 0, chorus.Normalized(id, kPrograms[1][id])});
+    }
+    EXPECT_EQ(announced(out2), want);
+    EXPECT_EQ(announced(out3), std::vector<OutPoint>{});
+    EXPECT_EQ(handler.Calls(), std::vector<std::string>{});
+    chorus.Stop();
+    ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
+  }
+}
+
+// Every switch on the audio thread puts the controls it rewrote into that block's output
+// changes, at the offset where it took effect. Each case starts from the program the one before
+// left.
+TEST(ChorusProduct, ProgramSwitchesOnTheAudioThreadAreAnnounced) {
+  Chorus chorus;
+  ASSERT_TRUE(chorus.ok() && chorus.Start());
+  const std::vector<vst3abi::ParamID> all = {kSpeed, kStages, kDepth, kMix, kDrift};
+  struct Switch {
+    int program;
+    int32_t offset;                        // where the output shows it
+    std::vector<vst3abi::ParamID> changed;  // the controls reported
+  };
+  struct Case {
+    const char* name;
+    int controllerPick;  // a program the controller picked before the block, or -1
+    std::vector<std::pair<vst3abi::ParamID, std::vector<FakePoint>>> queues;
+    std::vector<Switch> switches;
+    bool programReported;  // the new Program value goes out too (a pick carried out)
+  };
+  const Case cases[] = {
+      {"automation inside the block (Stages and Mix stay)", -1, {{kProgram, {{200, 3.0 / 8}}}},
+       {{3, 200, {kSpeed, kDepth, kDrift}}}, false},
+      {"automation past the block's end shows at its last sample", -1,
+       {{kProgram, {{700, 4.0 / 8}}}}, {{4, 511, all}}, false},
+      {"the host's own Mix at the program's offset wins", -1,
+       {{kProgram, {{100, 1.0}}}, {kMix, {{100, 0.3}}}},
+       {{8, 100, {kSpeed, kStages, kDepth, kDrift}}}, false},
+      {"two programs in one block", -1, {{kProgram, {{64, 2.0 / 8}, {300, 5.0 / 8}}}},
+       {{2, 64, all}, {5, 300, all}}, false},
+      {"the program already shown", -1, {{kProgram, {{50, 5.0 / 8}}}}, {}, false},
+      {"a controller pick carried out", 1, {}, {{1, 0, all}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.controllerPick >= 0) {
+      ASSERT_EQ(chorus.Set(kProgram, c.controllerPick / 8.0), kResultOk);
+    }
+    FakeParameterChanges in, out;
+    for (const auto& [id, points] : c.queues) in.Add(id, points);
+    ASSERT_EQ(chorus.Block(&in, &out), kResultOk);
+    std::vector<OutPoint> want;
+    for (const Switch& sw : c.switches) {
+      for (vst3abi::ParamID id : sw.changed) {
+        want.push_back({id, sw.offset, chorus.Normalized(id, kPrograms[sw.program][id])});
+      }
+      if (c.programReported) want.push_back({kProgram, sw.offset, sw.program / 8.0});
+    }
+    EXPECT_EQ(announced(out), want);
+  }
+}
+
+// With processing off a controller pick is carried out at once; the host is then asked to read
+// every value again, and reads the new program's.
+TEST(ChorusProduct, AControllerPickWithProcessingOffAsksTheHostToReadTheValuesAgain) {
+  CountingHandler handler;
+  Chorus chorus;
+  ASSERT_TRUE(chorus.ok());
+  ASSERT_EQ(chorus.SetHandler(handler.get()), kResultOk);
+  std::vector<double> reread;
+  handler.onRestart = [&](int32_t) {
+    for (vst3abi::ParamID id = 0; id < 6; ++id) reread.push_back(chorus.Get(id));
+  };
+
+  ASSERT_EQ(chorus.Set(kProgram, 4.0 / 8), kResultOk);
+  EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
+  std::vector<double> want;
+  for (vst3abi::ParamID id = 0; id < 5; ++id) want.push_back(chorus.Normalized(id, kPrograms[4][id]));
+  want.push_back(0.5);
+  EXPECT_EQ(reread, want);
+  EXPECT_EQ(handler.refs, 1);  // the module's own reference; the restart's was given back
+
+  // The program already shown, and a refused value: nothing to tell.
+  ASSERT_EQ(chorus.Set(kProgram, 4.0 / 8), kResultOk);
+  EXPECT_EQ(chorus.Set(kProgram, std::nan("")), kResultFalse);
+  // While processing the pick goes into the next block's output changes instead.
+  ASSERT_TRUE(chorus.Start());
+  ASSERT_EQ(chorus.Set(kProgram, 6.0 / 8), kResultOk);
+  FakeParameterChanges out;
+  ASSERT_EQ(chorus.Block(nullptr, &out), kResultOk);
+  EXPECT_FALSE(announced(out).empty());
+  EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
+  chorus.Stop();
+  ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
 }
 
 TEST(ChorusProduct, StateHasTheChunkLayout) {

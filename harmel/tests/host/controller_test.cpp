@@ -224,10 +224,12 @@ TEST_F(Controller, AStateWithAnotherLatencyTellsTheHost) {
   ASSERT_EQ(in.LoadState(program1), vst3abi::kResultOk);
   EXPECT_TRUE(handler.Calls().empty());  // same latency
 
-  ASSERT_EQ(in.Set(binding::kProgram, 0.0), vst3abi::kResultOk);      // "Init": latency 0
-  EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 8"});  // told by the product
+  // "Init": latency 0, told by the product while it switches; then the binding tells the host
+  // that the program rewrote the values.
+  ASSERT_EQ(in.Set(binding::kProgram, 0.0), vst3abi::kResultOk);
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8", "restart 4"}));
   ASSERT_EQ(in.LoadState(program1), vst3abi::kResultOk);
-  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8", "restart 8"}));
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8", "restart 4", "restart 8"}));
   EXPECT_EQ(in.processor->lpVtbl->getLatencySamples(in.processor.get()), 64u);
   EXPECT_EQ(handler.refs, 1);  // the module's own reference only
   ASSERT_EQ(e()->lpVtbl->setComponentHandler(e(), nullptr), vst3abi::kResultOk);

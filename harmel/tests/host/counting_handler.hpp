@@ -1,10 +1,12 @@
 #pragma once
 // A host component handler that counts what the module does with it: references taken and
 // dropped, edits, restarts and dirty marks. IComponentHandler2 can be left out, and the dirty
-// mark's answer chosen. Safe to use from several threads.
+// mark's answer chosen, and a restart can call back into the module. Safe to use from several
+// threads.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ class CountingHandler {
   std::atomic<int32_t> refs{0};            // held by the module: addRefs - releases
   std::atomic<bool> droppedToZero{false};  // a release that brought refs to 0
   vst3abi::tresult dirtyAnswer = vst3abi::kResultOk;
+  // Runs inside restartComponent, as a host that reads the values again at once does.
+  std::function<void(int32_t flags)> onRestart;
 
   // "begin ID", "perform ID VALUE", "end ID", "restart FLAGS", "dirty STATE", in call order.
   std::vector<std::string> Calls() {
@@ -104,6 +108,7 @@ class CountingHandler {
   }
   static vst3abi::tresult restartComponent(vst3abi::IComponentHandler* p, int32_t flags) {
     of(p)->note(support::Sprintf("restart %d", flags));
+    if (of(p)->onRestart) of(p)->onRestart(flags);
     return vst3abi::kResultOk;
   }
   static vst3abi::tresult queryInterface2(vst3abi::IComponentHandler2* p, const vst3abi::TUID iid,

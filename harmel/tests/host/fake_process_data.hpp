@@ -4,8 +4,9 @@
 //
 // Each fake starts with its interface, so its address is the interface pointer the module sees.
 // The tables are real tables of our own; a test that wants a broken host swaps a fake's lpVtbl
-// for a table with missing slots. Nothing here allocates once it is built (addEvent appends
-// within the room reserved up front).
+// for a table with missing slots. Reading allocates nothing; addEvent and addPoint append within
+// room reserved up front, and addParameterData makes a queue's room the first time it sees an ID
+// (the host's side of the process call, never counted as the module's).
 
 #include <cstdint>
 #include <cstring>
@@ -52,21 +53,32 @@ struct FakeParamValueQueue {
     *value = f->points[static_cast<size_t>(index)].value;
     return vst3abi::kResultOk;
   }
-  static vst3abi::tresult addPoint(vst3abi::IParamValueQueue*, int32_t, double, int32_t*) {
-    return vst3abi::kResultFalse;
+  // Appends within the room reserved up front (an output queue has kOutputRoom); a full
+  // queue refuses, as a host's fixed-size queue would.
+  static vst3abi::tresult addPoint(vst3abi::IParamValueQueue* q, int32_t offset, double value,
+                                   int32_t* index) {
+    FakeParamValueQueue* f = self(q);
+    if (f->points.size() >= f->points.capacity()) return vst3abi::kResultFalse;
+    f->points.push_back({offset, value});
+    if (index != nullptr) *index = static_cast<int32_t>(f->points.size() - 1);
+    return vst3abi::kResultOk;
   }
   static constexpr vst3abi::IParamValueQueueVtbl kVtbl = {
       queryInterface, addRef, release, getParameterId, getPointCount, getPoint, addPoint};
 };
 
 // All queues of one block. The queues must not move while the host object is in use: build the
-// list first, then hand out iface.
+// list first, then hand out iface. As output changes, addParameterData finds the queue of an ID
+// or adds one; the room for kOutputRoom queues of kOutputRoom points each is reserved up front,
+// so queues handed to the module never move.
 struct FakeParameterChanges {
+  static constexpr size_t kOutputRoom = 64;
+
   vst3abi::IParameterChanges iface;
   std::vector<FakeParamValueQueue> queues;
   std::vector<int32_t> nullAt;  // getParameterData answers NULL for these indices
 
-  FakeParameterChanges() : iface{&kVtbl} {}
+  FakeParameterChanges() : iface{&kVtbl} { queues.reserve(kOutputRoom); }
   FakeParameterChanges(const FakeParameterChanges&) = delete;
   FakeParameterChanges& operator=(const FakeParameterChanges&) = delete;
 
@@ -96,9 +108,18 @@ struct FakeParameterChanges {
     }
     return &f->queues[static_cast<size_t>(index)].iface;
   }
-  static vst3abi::IParamValueQueue* addParameterData(vst3abi::IParameterChanges*,
-                                                     const vst3abi::ParamID*, int32_t*) {
-    return nullptr;
+  static vst3abi::IParamValueQueue* addParameterData(vst3abi::IParameterChanges* c,
+                                                     const vst3abi::ParamID* id, int32_t* index) {
+    FakeParameterChanges* f = self(c);
+    if (id == nullptr) return nullptr;
+    size_t i = 0;
+    while (i < f->queues.size() && f->queues[i].id != *id) ++i;
+    if (i == f->queues.size()) {
+      if (i >= f->queues.capacity()) return nullptr;
+      f->queues.emplace_back(*id, std::vector<FakePoint>{}).points.reserve(kOutputRoom);
+    }
+    if (index != nullptr) *index = static_cast<int32_t>(i);
+    return &f->queues[i].iface;
   }
   static constexpr vst3abi::IParameterChangesVtbl kVtbl = {
       queryInterface, addRef, release, getParameterCount, getParameterData, addParameterData};

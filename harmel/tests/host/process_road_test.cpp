@@ -221,6 +221,78 @@ TEST_F(ProcessRoad, AControllerSelectionWaitsForTheNextBlock) {
   EXPECT_EQ(Trace(), (Lines{"process 100", "param 10@100=0.333333", "program 1", "process 156"}));
 }
 
+// "ID@OFFSET=V" for each point the module put into the host's output changes, queue by queue.
+Lines announced(const FakeParameterChanges& out) {
+  Lines lines;
+  char line[64];
+  for (const FakeParamValueQueue& q : out.queues) {
+    for (const FakePoint& p : q.points) {
+      std::snprintf(line, sizeof line, "%u@%d=%g", q.id, p.offset, p.value);
+      lines.emplace_back(line);
+    }
+  }
+  return lines;
+}
+
+// A controller pick carried out before the block's audio goes out at offset 0 with the new
+// Program value; a control the host itself sets at that moment keeps the host's value and is
+// not reported. (Program i sets Gain to i / 10.)
+TEST_F(ProcessRoad, APickCarriedOutIsAnnouncedAtTheBlocksStart) {
+  Start();
+  struct Case {
+    const char* name;
+    double pick;
+    std::vector<std::pair<uint32_t, std::vector<FakePoint>>> queues;
+    Lines trace;
+    Lines out;
+  };
+  const std::vector<Case> cases = {
+      {"a block without changes", 1.0, {}, {"program 3", "process 256"}, {"0@0=0.3", "10@0=1"}},
+      {"the host's Gain at offset 0 wins",
+       1.0 / 3,
+       {{kGainID, {{0, 0.9}}}},
+       {"program 1", "param 0@0=0.9", "auto 0=0.9", "process 256"},
+       {"10@0=0.333333"}},
+      {"the host's Gain later in the block",
+       2.0 / 3,
+       {{kGainID, {{100, 0.9}}}},
+       {"program 2", "process 100", "param 0@100=0.9", "auto 0=0.9", "process 156"},
+       {"0@0=0.2", "10@0=0.666667"}},
+      {"the program already shown", 2.0 / 3, {}, {"process 256"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(instance->SetParamNormalized(kProgramID, c.pick), vst3abi::kResultOk);
+    FakeBlock block(256);
+    FakeParameterChanges in, out;
+    for (const auto& [id, points] : c.queues) in.Add(id, points);
+    block.data.inputParameterChanges = in.get();
+    block.data.outputParameterChanges = out.get();
+    log->Reset();
+    ASSERT_EQ(instance->Process(block.data), vst3abi::kResultOk);
+    EXPECT_EQ(Trace(), c.trace);
+    EXPECT_EQ(announced(out), c.out);
+  }
+
+  // A host without output changes, or whose output changes give no queue: the pick is still
+  // carried out.
+  vst3abi::IParameterChangesVtbl noQueues = FakeParameterChanges::kVtbl;
+  noQueues.addParameterData = nullptr;
+  FakeParameterChanges refusing;
+  refusing.iface.lpVtbl = &noQueues;
+  for (vst3abi::IParameterChanges* out : {static_cast<vst3abi::IParameterChanges*>(nullptr),
+                                          refusing.get()}) {
+    ASSERT_EQ(instance->SetParamNormalized(kProgramID, out == nullptr ? 0.0 : 1.0),
+              vst3abi::kResultOk);
+    FakeBlock block(64);
+    block.data.outputParameterChanges = out;
+    log->Reset();
+    ASSERT_EQ(instance->Process(block.data), vst3abi::kResultOk);
+    EXPECT_EQ(Trace(), (Lines{out == nullptr ? "program 0" : "program 3", "process 64"}));
+  }
+  EXPECT_TRUE(refusing.queues.empty());
+}
+
 TEST_F(ProcessRoad, TransportIsShiftedPerChunkWhilePlayingAndRestoredAfter) {
   Start();
   for (bool playing : {true, false}) {
@@ -552,6 +624,8 @@ TEST_F(ProcessRoad, ProcessCallsAllocateNothing) {
   every32.Add(kPanID, pan);
   every32.Add(kProgramID, {{256, 1.0}, {300, 0.0}});
   dense.data.inputParameterChanges = every32.get();
+  FakeParameterChanges announcedTo;  // the two program switches of each block go out here
+  dense.data.outputParameterChanges = announcedTo.get();
   FakeEventList notes;
   for (int32_t at = 0; at < 512; at += 40) notes.events.push_back(FakeEventList::NoteOn(at, 0, 60, 1));
   dense.data.inputEvents = notes.get();
@@ -575,6 +649,24 @@ TEST_F(ProcessRoad, ProcessCallsAllocateNothing) {
     EXPECT_EQ(results, 0);
     EXPECT_EQ(after - before, 0);
   }
+  EXPECT_FALSE(announcedTo.queues.empty());
+
+  // Controller picks carried out and announced, block after block: only the process calls are
+  // counted (the controller's side is the UI thread's).
+  FakeParameterChanges out;
+  plain.data.outputParameterChanges = out.get();
+  int64_t during = 0;
+  for (int i = 1; i <= 50; ++i) {  // the dense block left program 0
+    out.queues.clear();
+    ASSERT_EQ(instance->SetParamNormalized(kProgramID, (i % 4) / 3.0), vst3abi::kResultOk);
+    log->Reset();
+    before = log->allocations->load();
+    ASSERT_EQ(instance->Process(plain.data), vst3abi::kResultOk);
+    during += log->allocations->load() - before;
+    ASSERT_EQ(Trace().front(), "program " + std::to_string(i % 4));
+  }
+  EXPECT_EQ(during, 0);
+  EXPECT_FALSE(out.queues.empty());
 }
 
 }  // namespace
