@@ -55,8 +55,7 @@ void x11Window::supplyClipboard(const xcb_selection_request_event_t& r) {
       write(XCB_ATOM_STRING, 8, uint32_t(latin1.size()), latin1.data());
     }
   }
-  xcb_send_event(d.conn, 0, r.requestor, XCB_EVENT_MASK_NO_EVENT,
-                 reinterpret_cast<const char*>(&answer));
+  sendEvent(r.requestor, answer);
 }
 
 void x11Window::receiveClipboard(const xcb_selection_notify_event_t& e) {

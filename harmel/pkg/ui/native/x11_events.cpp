@@ -254,7 +254,7 @@ void x11Window::focus() {
     m.type = d.atoms.embed;
     m.data.data32[0] = XCB_CURRENT_TIME;
     m.data.data32[1] = xembedRequestFocus;
-    xcb_send_event(d.conn, 0, embedder, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&m));
+    sendEvent(embedder, m);
   } else {
     xcb_set_input_focus(d.conn, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
   }

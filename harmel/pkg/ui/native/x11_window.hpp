@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,6 +163,15 @@ class x11Window {
   // Whether the connection still works; a broken one makes the window dead.
   bool connected();
   void flush();
+  // SendEvent to dest with an empty mask (it reaches dest's creator); SendEvent always reads
+  // 32 bytes, more than some event records hold.
+  template <class E>
+  void sendEvent(xcb_window_t dest, const E& e) {
+    static_assert(sizeof(E) <= 32);
+    char buf[32] = {};
+    std::memcpy(buf, &e, sizeof(E));
+    xcb_send_event(d.conn, 0, dest, XCB_EVENT_MASK_NO_EVENT, buf);
+  }
   void handle(const xcb_generic_event_t& ev);
   void deliver(const Event& e);
   void put(xcb_drawable_t drawable, int32_t y0, int32_t y1);
