@@ -75,7 +75,7 @@ class XvfbTest : public ::testing::Test {
   void TearDown() override;
 
   // The host's connection, screen and parent window (mapped at (0, 0), kParentSize square).
-  static constexpr int kParentSize = 400;
+  static constexpr int kParentSize = 700;
   xcb_connection_t* conn() const { return conn_; }
   const xcb_screen_t& screen() const { return *screen_; }
   xcb_window_t parent() const { return parent_; }
