@@ -13,13 +13,6 @@ namespace {
 
 using testing::WindowTest;
 
-template <class E>
-std::array<uint8_t, 32> raw(const E& e) {
-  std::array<uint8_t, 32> r{};
-  std::memcpy(r.data(), &e, sizeof(E));
-  return r;
-}
-
 class ClipboardTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -46,7 +39,7 @@ class ClipboardTest : public WindowTest {
     r.selection = selection != 0 ? selection : clipboard;
     r.target = target;
     r.property = property;
-    Send(Child(*w), raw(r).data());
+    Send(Child(*w), r);
     w->Pump(10);
     Sync(X(*w).d.conn);
     xcb_atom_t answered = 0xFFFFFFFF;
@@ -122,11 +115,11 @@ TEST_F(ClipboardTest, SelectionClearForTheClipboardEndsTheOffer) {
   c.response_type = XCB_SELECTION_CLEAR;
   c.owner = Child(*w);
   c.selection = XCB_ATOM_PRIMARY;
-  Send(Child(*w), raw(c).data());
+  Send(Child(*w), c);
   w->Pump(10);
   EXPECT_EQ(X(*w).copied, "x");
   c.selection = clipboard;
-  Send(Child(*w), raw(c).data());
+  Send(Child(*w), c);
   w->Pump(10);
   EXPECT_EQ(X(*w).copied, "");
 }
@@ -155,7 +148,7 @@ class PasteTest : public ClipboardTest {
     n.selection = clipboard;
     n.target = target;
     n.property = property;
-    Send(pasteWindow, raw(n).data());
+    Send(pasteWindow, n);
     events.clear();
     w->Pump(10);
   }
@@ -166,6 +159,7 @@ class PasteTest : public ClipboardTest {
   }
   // The one clipboard event of the finished paste.
   Event finished() {
+    Sync(X(*w).d.conn);  // the requestor's destruction has reached the server
     EXPECT_EQ(events.size(), 1u);
     EXPECT_EQ(X(*w).pasteRequestor, 0u);
     EXPECT_EQ(X(*w).pasteTarget, 0u);

@@ -14,15 +14,12 @@ namespace harmel::ui::native {
 namespace {
 
 using testing::WindowTest;
-using Raw = std::array<uint8_t, 32>;
+using Raw = xvfbtest::Event32;
 using detail::modifiersOf;
 
 template <class E>
 Raw raw(const E& e) {
-  static_assert(sizeof(E) <= 32);  // SendEvent always takes 32 bytes
-  Raw r{};
-  std::memcpy(r.data(), &e, sizeof(E));
-  return r;
+  return xvfbtest::Pad(e);
 }
 
 std::string describe(const Event& e) {
@@ -48,7 +45,7 @@ class EventsTest : public WindowTest {
   }
   // Sends e to the child and returns what its handler received for it.
   std::vector<Event> deliver(const Raw& e) {
-    Send(child, e.data());
+    Send(child, e);
     events.clear();
     w->Pump(10);
     return events;
@@ -320,8 +317,8 @@ TEST_F(EventsTest, PumpHandlesAtMostItsLimitAfterOneRoundTrip) {
   xcb_expose_event_t x{};
   x.response_type = XCB_EXPOSE;
   x.window = child;
-  Send(child, raw(x).data());
-  Send(child, raw(x).data());
+  Send(child, x);
+  Send(child, x);
   EXPECT_EQ(w->Pump(1), 1);
   EXPECT_EQ(events.size(), 1u);
   EXPECT_EQ(w->Pump(1), 1);
@@ -354,8 +351,8 @@ TEST_F(EventsTest, HandlerClosingTheWindowEndsThePump) {
   xcb_expose_event_t x{};
   x.response_type = XCB_EXPOSE;
   x.window = id;
-  Send(id, raw(x).data());
-  Send(id, raw(x).data());
+  Send(id, x);
+  Send(id, x);
   closeNow = true;
   EXPECT_EQ(cw.Pump(10), 1);
   EXPECT_EQ(calls, 1);
@@ -419,6 +416,7 @@ TEST_F(EventsTest, DeliversRealInput) {
   EXPECT_EQ(events[2].WheelY, 1);
 
   w->Focus();
+  Sync(X(*w).d.conn);
   events.clear();
   FakeKey(Keycode('c'), true);
   FakeKey(Keycode('c'), false);

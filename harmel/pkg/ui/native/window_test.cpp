@@ -51,7 +51,7 @@ TEST(OpenTest, RefusesBadArgumentsBeforeAnyXCall) {
 TEST_F(WindowTest, ChildIsAnEmbeddedInputOutputWindowAtTheOrigin) {
   auto w = OpenWindow(0, "Tarvin");
   ASSERT_TRUE(w);
-  Sync();
+  Sync(X(*w).d.conn);
   const xcb_window_t child = Child(*w);
   EXPECT_EQ(Children(parent()), std::vector<xcb_window_t>{child});
   auto g = Geometry(child);
@@ -93,7 +93,7 @@ TEST_F(WindowTest, ChildIsAnEmbeddedInputOutputWindowAtTheOrigin) {
 TEST_F(WindowTest, EmptyTitleWritesNoName) {
   auto w = OpenWindow(0, "");
   ASSERT_TRUE(w);
-  Sync();
+  Sync(X(*w).d.conn);
   EXPECT_EQ(GetProperty(Child(*w), XCB_ATOM_WM_NAME).type, uint32_t(XCB_NONE));
   EXPECT_EQ(GetProperty(Child(*w), Atom("_XEMBED_INFO")).Words(), (std::vector<uint32_t>{0, 1}));
 }

@@ -240,8 +240,9 @@ void XvfbTest::FakeKey(uint8_t keycode, bool press) const {
   Sync();
 }
 
-void XvfbTest::Send(xcb_window_t dest, const void* event) const {
-  xcb_send_event(conn_, 0, dest, XCB_EVENT_MASK_NO_EVENT, static_cast<const char*>(event));
+void XvfbTest::Send(xcb_window_t dest, const Event32& event) const {
+  xcb_send_event(conn_, 0, dest, XCB_EVENT_MASK_NO_EVENT,
+                 reinterpret_cast<const char*>(event.data()));
   Sync();
 }
 

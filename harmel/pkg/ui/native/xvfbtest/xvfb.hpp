@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -26,6 +28,16 @@ struct Free {
 };
 template <class T>
 using Ptr = std::unique_ptr<T, Free>;
+
+// An event as SendEvent carries it: always 32 bytes, though some event records are shorter.
+using Event32 = std::array<uint8_t, 32>;
+template <class E>
+Event32 Pad(const E& e) {
+  static_assert(sizeof(E) <= 32);
+  Event32 r{};
+  std::memcpy(r.data(), &e, sizeof(E));
+  return r;
+}
 
 // One Xvfb process; stopped and reaped when destroyed.
 class Server {
@@ -104,8 +116,12 @@ class XvfbTest : public ::testing::Test {
   void FakeMotion(int x, int y) const;
   void FakeButton(uint8_t button, bool press) const;
   void FakeKey(uint8_t keycode, bool press) const;
-  // Sends a 32-byte event to dest with an empty event mask: it reaches dest's creator.
-  void Send(xcb_window_t dest, const void* event) const;
+  // Sends an event to dest with an empty event mask: it reaches dest's creator.
+  void Send(xcb_window_t dest, const Event32& event) const;
+  template <class E>
+  void Send(xcb_window_t dest, const E& e) const {
+    Send(dest, Pad(e));
+  }
   // The host's queued events, after a round trip.
   std::vector<Ptr<xcb_generic_event_t>> Events() const;
 
