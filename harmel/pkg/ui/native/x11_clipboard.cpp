@@ -76,13 +76,9 @@ void x11Window::receiveClipboard(const xcb_selection_notify_event_t& e) {
                          maxClipboardUnits),
         xcb_get_property_reply, err);
     if (p && p->type == pasteTarget && p->format == 8 && p->bytes_after == 0) {
-      const int len = xcb_get_property_value_length(p.get());
-      // The length comes from the reply's header: it must lie inside the reply.
-      if (len >= 0 && size_t(len) <= size_t(p->length) * 4) {
-        const std::string_view value(static_cast<const char*>(xcb_get_property_value(p.get())),
-                                     size_t(len));
+      if (auto value = propertyValue(*p)) {
         ev.Ok = true;
-        ev.Text = pasteTarget == XCB_ATOM_STRING ? fromLatin1(value) : std::string(value);
+        ev.Text = pasteTarget == XCB_ATOM_STRING ? fromLatin1(*value) : std::string(*value);
       }
     }
   }

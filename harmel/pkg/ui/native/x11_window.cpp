@@ -142,14 +142,28 @@ support::Error x11Display::loadKeymap() {
   auto mm = await<xcb_get_modifier_mapping_reply_t>(xcb_get_modifier_mapping(conn),
                                                     xcb_get_modifier_mapping_reply, err);
   if (!mm) return err;
-  // The keycodes' count comes from keycodes_per_modifier; the reply must really hold them.
-  const size_t per = mm->keycodes_per_modifier;
-  if (8 * per > size_t(mm->length) * 4) return support::New("native: X11 modifier map is short");
-  const uint8_t* codes = xcb_get_modifier_mapping_keycodes(mm.get());
+  auto rows = modifierRows(*mm);
+  if (!rows) return support::New("native: X11 modifier map is short");
+  keymap.setModifiers(*rows);
+  return {};
+}
+
+std::optional<std::array<std::span<const uint8_t>, 8>> modifierRows(
+    const xcb_get_modifier_mapping_reply_t& r) noexcept {
+  // xcb sizes the keycodes by keycodes_per_modifier alone; the reply must really hold them.
+  const size_t per = r.keycodes_per_modifier;
+  if (8 * per > size_t(r.length) * 4) return std::nullopt;
+  const uint8_t* codes = xcb_get_modifier_mapping_keycodes(&r);
   std::array<std::span<const uint8_t>, 8> rows;
   for (size_t m = 0; m < 8; ++m) rows[m] = std::span<const uint8_t>(codes + m * per, per);
-  keymap.setModifiers(rows);
-  return {};
+  return rows;
+}
+
+std::optional<std::string_view> propertyValue(const xcb_get_property_reply_t& r) noexcept {
+  // xcb sizes the value by value_len and format alone; the reply must really hold it.
+  const int len = xcb_get_property_value_length(&r);
+  if (len < 0 || size_t(len) > size_t(r.length) * 4) return std::nullopt;
+  return std::string_view(static_cast<const char*>(xcb_get_property_value(&r)), size_t(len));
 }
 
 support::Result<std::unique_ptr<x11Window>> x11Window::openChild(x11Display d, Window* w,

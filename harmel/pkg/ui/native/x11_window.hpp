@@ -16,7 +16,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "harmel/pkg/ui/native/keymap.hpp"
@@ -32,6 +35,26 @@ inline constexpr uint32_t x11InputEvents = 0x73;     // keys, enter, leave, poin
 inline constexpr uint32_t x11SizeMask = 12;          // ConfigureWindow: width, height
 
 uint32_t eventMaskFor(InputMask input) noexcept;
+
+// Cursor shapes and their glyphs in the X cursor font. Nothing sets a cursor in this module;
+// the table is kept for the window's cursor operation.
+enum Cursor : uint8_t {
+  CursorArrow,
+  CursorHand,
+  CursorIBeam,
+  CursorResizeH,
+  CursorResizeV,
+  CursorCrosshair,
+  CursorHidden,  // no glyph
+};
+inline constexpr uint16_t x11CursorGlyphs[] = {68, 60, 152, 108, 116, 34};
+
+// The eight modifier rows (Shift, Lock, Control, Mod1 .. Mod5) of a GetModifierMapping reply;
+// none when the reply is shorter than its keycodes-per-modifier says.
+std::optional<std::array<std::span<const uint8_t>, 8>> modifierRows(
+    const xcb_get_modifier_mapping_reply_t& r) noexcept;
+// The value of a GetProperty reply; none when the reply is shorter than its header says.
+std::optional<std::string_view> propertyValue(const xcb_get_property_reply_t& r) noexcept;
 
 // Frees what xcb returns (replies, events, errors).
 struct xcbFree {
