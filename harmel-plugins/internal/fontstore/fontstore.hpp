@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/error.hpp"
+#include "support/geometry.hpp"
 
 namespace fontstore {
 
@@ -26,20 +27,8 @@ class FontError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct Point {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-// Min inclusive, Max exclusive; y grows downward.
-struct Rectangle {
-  Point Min;
-  Point Max;
-  int Dx() const noexcept { return Max.X - Min.X; }
-  int Dy() const noexcept { return Max.Y - Min.Y; }
-  bool operator==(const Rectangle&) const = default;
-};
+using Point = support::Point;
+using Rectangle = support::Rectangle;
 
 struct Glyph {
   int Advance = 0;   // whole pixels

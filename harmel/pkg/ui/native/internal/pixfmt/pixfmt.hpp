@@ -10,23 +10,12 @@
 #include <span>
 
 #include "support/error.hpp"
+#include "support/geometry.hpp"
 
 namespace harmel::ui::native::pixfmt {
 
-struct Point {
-  int X = 0;
-  int Y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-// Min inclusive, Max exclusive.
-struct Rectangle {
-  Point Min;
-  Point Max;
-  int Dx() const noexcept { return Max.X - Min.X; }
-  int Dy() const noexcept { return Max.Y - Min.Y; }
-  bool operator==(const Rectangle&) const = default;
-};
+using Point = support::Point;
+using Rectangle = support::Rectangle;
 
 // An RGBA image with 8-bit channels in the order R, G, B, A; Stride bytes per row; the pixel at
 // Rect.Min is the first of Pix. Alpha is ignored. Pix is not owned.
