@@ -6,6 +6,8 @@ pkgs=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmd-dev
+  libxcb1-dev libxcb-xtest0-dev xvfb
+  libfreetype-dev fonts-liberation2
 )
 missing=()
 for p in "${pkgs[@]}"; do
