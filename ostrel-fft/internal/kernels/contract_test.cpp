@@ -42,6 +42,7 @@ std::vector<C> twiddles(std::int64_t n) {
 // twiddle read above the highest entry, dst = src bit-identical to separate arrays, and each view
 // one short refused with nothing written.
 TYPED_TEST(Contract, DescriptorChecks) {
+  ASSERT_EQ(Members<TypeParam>().size(), 24u);
   for (const auto& m : Members<TypeParam>()) {
     SCOPED_TRACE(m.r.Name);
     EXPECT_TRUE(testkit::CheckAccuracy(m.r));
@@ -67,14 +68,14 @@ TYPED_TEST(Contract, LongerViewsChangeOnlyTheFirstN) {
     const auto scratch0 = scratch.Snapshot();
     const auto src0 = src.Snapshot();
     ASSERT_TRUE(m.r.Fn(dst.View(), src.ConstView(), tw, scratch.View()));
-    EXPECT_TRUE(MatchesReference<C>(dst.ConstView().first(n),
-                                    std::span<const C>(input).first(n), m.r.Inverse));
+    EXPECT_TRUE(MatchesReference<C>(dst.ConstView().first(n), std::span<const C>(input).first(n),
+                                    m.r.Inverse));
     EXPECT_TRUE(src.Unchanged(src0));
     EXPECT_TRUE(bitsEqual<C>(dst.ConstView().subspan(n),
                              std::span<const C>(dst0).subspan(CanaryArray<C>::kGuard + n, 3)));
     if (m.r.Scratch == ScratchRule::Always) {
-      EXPECT_TRUE(bitsEqual<C>(scratch.ConstView().subspan(n),
-                               std::span<const C>(scratch0).subspan(CanaryArray<C>::kGuard + n, 3)));
+      EXPECT_TRUE(bitsEqual<C>(scratch.ConstView().subspan(n), std::span<const C>(scratch0).subspan(
+                                                                   CanaryArray<C>::kGuard + n, 3)));
     } else {
       EXPECT_TRUE(scratch.Unchanged(scratch0));
     }
@@ -100,8 +101,8 @@ TYPED_TEST(Contract, ImpulseAndOnesAreExact) {
       EXPECT_EQ(out[k].re, each) << k;
       EXPECT_EQ(out[k].im, R(0)) << k;
     }
-    if (!m.r.Inverse || m.r.Fn == pick<C>(&inverseDIT32Radix32Complex64,
-                                           &inverseDIT32Radix32Complex128)) {
+    if (!m.r.Inverse ||
+        m.r.Fn == pick<C>(&inverseDIT32Radix32Complex64, &inverseDIT32Radix32Complex128)) {
       continue;
     }
     const std::vector<C> ones(n, C{1, 0});
@@ -128,7 +129,8 @@ TYPED_TEST(Contract, OneNaNReachesEveryOutput) {
       std::vector<C> scratch(n);
       ASSERT_TRUE(m.r.Fn(out, input, tw, scratch));
       for (std::size_t k = 0; k < n; ++k) {
-        EXPECT_TRUE(std::isnan(out[k].re) || std::isnan(out[k].im)) << "NaN at " << at << ", out " << k;
+        EXPECT_TRUE(std::isnan(out[k].re) || std::isnan(out[k].im))
+            << "NaN at " << at << ", out " << k;
       }
     }
   }
