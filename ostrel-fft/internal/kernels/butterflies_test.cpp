@@ -13,18 +13,16 @@
 #include <numbers>
 #include <vector>
 
-#include "ostrel-fft/internal/kernels/init.hpp"
+#include "ostrel-fft/internal/kernels/members_test.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 
 namespace ostrel::fft::kernels {
 namespace {
 
+using testing::ElementTypes;
+
 template <class C>
-class Butterflies : public ::testing::Test {
- protected:
-  void SetUp() override { InitCodeletRegistration(); }
-};
-using ElementTypes = ::testing::Types<Complex64, Complex128>;
+class Butterflies : public testing::Initialised<C> {};
 TYPED_TEST_SUITE(Butterflies, ElementTypes);
 
 // Every exported butterfly behind one signature: R values in, R values out.
