@@ -8,6 +8,7 @@ pkgs=(
   libmd-dev
   libxcb1-dev libxcb-xtest0-dev xvfb
   libfreetype-dev fonts-liberation2
+  qemu-user
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -5,6 +5,8 @@
 #include "harmel/pkg/plugin/cbridge/module_init.hpp"
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
+#include "ostrel-fft/init/init.hpp"
+#include "ostrel-fft/internal/kernels/init.hpp"
 #include "support/error.hpp"
 
 namespace {
@@ -25,8 +27,8 @@ const ModuleInitSteps kModuleInitSteps = {
     .vst3Identifiers = harmel::vst3::InitIdentifiers,
     .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
-    .fftCycleCounterAndRegistries = nullptr,
-    .fftCodeletRegistration = nullptr,
+    .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
+    .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
     .fftEngineFunctions = nullptr,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
     .nativeAndEditorAssets = nullptr,
