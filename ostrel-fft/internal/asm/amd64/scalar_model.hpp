@@ -1,0 +1,199 @@
+#pragma once
+// Test-only scalar models of the 256-bit and 512-bit kernels: the same operations, one element at
+// a time, with std::fma exactly where the kernels fuse. A kernel must equal its model bit for bit.
+//
+// `Fusion` lets a test prove that its inputs tell the roundings apart: the model with the other
+// product rounded, or with no fusion at all, must give other bits.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace ostrel::fft::amd64::model {
+
+enum class Fusion {
+  Cross,  // the kernels' rule: the cross product rounded, the other fused
+  Other,  // the other product rounded instead (a swapped operand)
+  None,   // both products rounded
+};
+
+inline Fusion fusion = Fusion::Cross;
+
+template <class T>
+struct Cx {
+  T re, im;
+};
+
+template <class T> Cx<T> operator+(Cx<T> a, Cx<T> b) { return {a.re + b.re, a.im + b.im}; }
+template <class T> Cx<T> operator-(Cx<T> a, Cx<T> b) { return {a.re - b.re, a.im - b.im}; }
+template <class T> Cx<T> scale(Cx<T> a, T s) { return {a.re * s, a.im * s}; }
+template <class T> Cx<T> conj(Cx<T> a) { return {a.re, -a.im}; }
+template <class T> Cx<T> neg(Cx<T> a) { return {-a.re, -a.im}; }
+
+// x·w: re = a·c − rnd(b·d), im = b·c + rnd(a·d).
+template <class T>
+Cx<T> mul(Cx<T> x, Cx<T> w) {
+  const T a = x.re, b = x.im, c = w.re, d = w.im;
+  switch (fusion) {
+    case Fusion::Cross:
+      return {std::fma(a, c, -(b * d)), std::fma(b, c, a * d)};
+    case Fusion::Other:
+      return {std::fma(-b, d, a * c), std::fma(a, d, b * c)};
+    case Fusion::None:
+      break;
+  }
+  return {a * c - b * d, b * c + a * d};
+}
+
+// x·conj(w): re = a·c + rnd(b·d), im = b·c − rnd(a·d).
+template <class T>
+Cx<T> mulConj(Cx<T> x, Cx<T> w) {
+  const T a = x.re, b = x.im, c = w.re, d = w.im;
+  switch (fusion) {
+    case Fusion::Cross:
+      return {std::fma(a, c, b * d), std::fma(b, c, -(a * d))};
+    case Fusion::Other:
+      return {std::fma(b, d, a * c), std::fma(-a, d, b * c)};
+    case Fusion::None:
+      break;
+  }
+  return {a * c + b * d, b * c - a * d};
+}
+
+// Both products rounded: re = rnd(a·c) − rnd(b·d), im = rnd(a·d) + rnd(b·c).
+template <class T>
+Cx<T> mulPlain(Cx<T> x, Cx<T> w) {
+  return {x.re * w.re - x.im * w.im, x.re * w.im + x.im * w.re};
+}
+
+// −i·x forward, +i·x inverse.
+template <class T>
+Cx<T> rot(Cx<T> x, bool inverse) {
+  return inverse ? Cx<T>{-x.im, x.re} : Cx<T>{x.im, -x.re};
+}
+
+template <class T>
+void bfly4(Cx<T> x0, Cx<T> x1, Cx<T> x2, Cx<T> x3, bool inverse, Cx<T>* y) {
+  const Cx<T> a = x0 + x2, b = x0 - x2, c = x1 + x3, d = x1 - x3;
+  // b − i·d forward: i·d taken exactly, subtracted.
+  const Cx<T> id = inverse ? Cx<T>{d.im, -d.re} : Cx<T>{-d.im, d.re};
+  y[0] = a + c;
+  y[2] = a - c;
+  y[1] = b - id;
+  y[3] = b + id;
+}
+
+// The 8-point transform of the any-size kernels (√½ as an ordinary product).
+template <class T>
+void bfly8(const Cx<T>* x, bool inverse, T root2, Cx<T>* X) {
+  Cx<T> a[4], b[4];
+  for (int q = 0; q < 4; ++q) {
+    a[q] = x[q] + x[q + 4];
+    b[q] = x[q] - x[q + 4];
+  }
+  const Cx<T> e0 = a[0] + a[2], e2 = a[0] - a[2];
+  const Cx<T> e1 = b[0] + rot(b[2], inverse), e3 = b[0] - rot(b[2], inverse);
+  const Cx<T> o0 = a[1] + a[3], o2 = a[1] - a[3];
+  const Cx<T> o1 = b[1] + rot(b[3], inverse), o3 = b[1] - rot(b[3], inverse);
+  const Cx<T> t1 = scale(o1 + rot(o1, inverse), root2);
+  const Cx<T> t2 = rot(o2, inverse);
+  const Cx<T> t3 = scale(rot(o3, inverse) - o3, root2);
+  X[0] = e0 + o0;
+  X[4] = e0 - o0;
+  X[1] = e1 + t1;
+  X[5] = e1 - t1;
+  X[2] = e2 + t2;
+  X[6] = e2 - t2;
+  X[3] = e3 + t3;
+  X[7] = e3 - t3;
+}
+
+// Any-size radix-4 over the packed table; fused gives the same arithmetic, so it is not a
+// parameter.
+template <class T>
+std::vector<Cx<T>> radix4Any(const std::vector<Cx<T>>& src, const std::vector<Cx<T>>& tw,
+                             const std::vector<std::int32_t>& groups, std::int64_t limit,
+                             bool inverse, T s) {
+  const std::int64_t n = static_cast<std::int64_t>(src.size());
+  std::vector<Cx<T>> w(src.size());
+  for (std::int64_t g = 0; g < n / 4; ++g) {
+    Cx<T> y[4];
+    const std::int64_t b = groups[g];
+    bfly4(src[b], src[b + n / 4], src[b + n / 2], src[b + 3 * n / 4], inverse, y);
+    for (int k = 0; k < 4; ++k) w[4 * g + k] = scale(y[k], s);
+  }
+  std::int64_t off = 0;
+  for (std::int64_t m = 4; 4 * m <= limit; m *= 4) {
+    for (std::int64_t b = 0; b < n; b += 4 * m) {
+      for (std::int64_t j = 0; j < m; ++j) {
+        Cx<T> x[4], y[4];
+        x[0] = w[b + j];
+        for (int r = 1; r < 4; ++r) x[r] = mul(w[b + r * m + j], tw[off + (r - 1) * m + j]);
+        bfly4(x[0], x[1], x[2], x[3], inverse, y);
+        for (int k = 0; k < 4; ++k) w[b + k * m + j] = y[k];
+      }
+    }
+    off += 3 * m;
+  }
+  if (limit < n) {
+    for (std::int64_t p = 0; p < n / 2; ++p) {
+      const Cx<T> t = mul(w[n / 2 + p], tw[off + p]);
+      const Cx<T> a = w[p];
+      w[p] = a + t;
+      w[n / 2 + p] = a - t;
+    }
+  }
+  return w;
+}
+
+template <class T>
+std::vector<Cx<T>> radix8Any(const std::vector<Cx<T>>& src, const std::vector<Cx<T>>& tw,
+                             const std::vector<std::int32_t>& groups, std::int64_t limit,
+                             bool inverse, T s, T root2) {
+  const std::int64_t n = static_cast<std::int64_t>(src.size());
+  std::vector<Cx<T>> w(src.size());
+  for (std::int64_t g = 0; g < n / 8; ++g) {
+    Cx<T> x[8], y[8];
+    for (int r = 0; r < 8; ++r) x[r] = src[groups[g] + r * n / 8];
+    bfly8(x, inverse, root2, y);
+    for (int k = 0; k < 8; ++k) w[8 * g + k] = scale(y[k], s);
+  }
+  std::int64_t off = 0;
+  for (std::int64_t m = 8; 8 * m <= limit; m *= 8) {
+    for (std::int64_t b = 0; b < n; b += 8 * m) {
+      for (std::int64_t j = 0; j < m; ++j) {
+        Cx<T> x[8], y[8];
+        x[0] = w[b + j];
+        for (int r = 1; r < 8; ++r) x[r] = mul(w[b + r * m + j], tw[off + (r - 1) * m + j]);
+        bfly8(x, inverse, root2, y);
+        for (int k = 0; k < 8; ++k) w[b + k * m + j] = y[k];
+      }
+    }
+    off += 7 * m;
+  }
+  if (2 * limit == n) {
+    for (std::int64_t p = 0; p < n / 2; ++p) {
+      const Cx<T> t = mul(w[n / 2 + p], tw[off + p]);
+      const Cx<T> a = w[p];
+      w[p] = a + t;
+      w[n / 2 + p] = a - t;
+    }
+  } else if (4 * limit == n) {
+    const std::int64_t q = n / 4;
+    for (std::int64_t p = 0; p < q; ++p) {
+      Cx<T> y[4];
+      bfly4(w[p], mul(w[q + p], tw[off + p]), mul(w[2 * q + p], tw[off + q + p]),
+            mul(w[3 * q + p], tw[off + 2 * q + p]), inverse, y);
+      for (int k = 0; k < 4; ++k) w[k * q + p] = y[k];
+    }
+  }
+  return w;
+}
+
+template <class T>
+bool sameBits(const T* a, const T* b, std::size_t count) {
+  return std::memcmp(a, b, count * sizeof(T)) == 0;
+}
+
+}  // namespace ostrel::fft::amd64::model
