@@ -191,6 +191,14 @@ std::vector<Cx<T>> radix8Any(const std::vector<Cx<T>>& src, const std::vector<Cx
   return w;
 }
 
+// A copy of interleaved complex values (any type with members re and im) in the model's type.
+template <class C>
+std::vector<Cx<decltype(C::re)>> of(const std::vector<C>& v) {
+  std::vector<Cx<decltype(C::re)>> out(v.size());
+  for (std::size_t i = 0; i < v.size(); ++i) out[i] = {v[i].re, v[i].im};
+  return out;
+}
+
 template <class T>
 bool sameBits(const T* a, const T* b, std::size_t count) {
   return std::memcmp(a, b, count * sizeof(T)) == 0;
