@@ -374,5 +374,46 @@ TEST(SimdFrontEnds, InverseUndoesForward) {
   }
 }
 
+
+// The radix-2 wrappers refuse until their table is filled, refuse every other size and a short
+// twiddle table, and give the transform at their four sizes with the plain table.
+TEST(SimdFrontEnds, AVX512Radix2WrappersNeedTheirTable) {
+  OSTREL_FFT_REQUIRE_LEVEL(fftypes::SIMDAVX512);
+  std::vector<std::int64_t>* tables[] = {&bitrevSize1024Radix2, &bitrevSize4096Radix2,
+                                         &bitrevSize8192Radix2, &bitrevSize16384Radix2};
+  const std::int64_t sizes[] = {1024, 4096, 8192, 16384};
+  {
+    const auto saved = bitrevSize1024Radix2;
+    bitrevSize1024Radix2.clear();
+    const auto x = testkit::RandomInput<Complex64>(1024, 1);
+    const auto tw = math::ComputeTwiddleFactors<Complex64>(1024);
+    testkit::CanaryArray<Complex64> dst(1024), scratch(1024);
+    const auto d0 = dst.Snapshot();
+    EXPECT_FALSE(forwardAVX512Radix2Complex64(dst.View(), x, tw, scratch.View()));
+    EXPECT_TRUE(dst.Unchanged(d0));
+    bitrevSize1024Radix2 = saved;
+  }
+  for (int i = 0; i < 4; ++i) {
+    if (tables[i]->empty()) *tables[i] = math::ComputeBitReversalIndices(sizes[i]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    for (bool inverse : {false, true}) {
+      testkit::Routine<Complex64> r;
+      r.Name = inverse ? "inverseAVX512Radix2Complex64" : "forwardAVX512Radix2Complex64";
+      r.Fn = inverse ? inverseAVX512Radix2Complex64 : forwardAVX512Radix2Complex64;
+      r.N = sizes[i];
+      r.Level = fftypes::SIMDAVX512;
+      r.Inverse = inverse;
+      r.HighestTwiddleRead = sizes[i] / 2 - 1;
+      SCOPED_TRACE(sizes[i]);
+      EXPECT_TRUE(testkit::CheckAccuracy(r));
+      if (i == 0) {
+        EXPECT_TRUE(testkit::CheckInPlace(r));
+        EXPECT_TRUE(testkit::CheckRefusals(r));
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ostrel::fft::kernels
