@@ -61,4 +61,42 @@ bool Radix8AVX512Complex128Asm(std::span<Complex128> dst, std::span<const Comple
   return true;
 }
 
+namespace {
+
+template <class C, class Raw>
+bool fixedCodelet(std::size_t size, std::span<C> dst, std::span<const C> src,
+                  std::span<const C> twiddle, std::span<C> scratch, bool inverse, Raw raw) {
+  if (!fixedLengthsOK(size, dst, src, twiddle, scratch)) return false;
+  raw(reals(dst), reals(src), reals(twiddle), inverse);
+  return true;
+}
+
+}  // namespace
+
+#define OSTREL_AVX512_CODELET(N, scheme, C, raw)                                              \
+  bool ForwardAVX512Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,        \
+                                            std::span<const C> twiddle,                      \
+                                            std::span<C> scratch) {                          \
+    return fixedCodelet<C>(N, dst, src, twiddle, scratch, false, avx512::raw);                \
+  }                                                                                           \
+  bool InverseAVX512Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,        \
+                                            std::span<const C> twiddle,                      \
+                                            std::span<C> scratch) {                          \
+    return fixedCodelet<C>(N, dst, src, twiddle, scratch, true, avx512::raw);                 \
+  }
+OSTREL_AVX512_CODELET(8, Radix8, Complex64, size8Radix8Complex64)
+OSTREL_AVX512_CODELET(16, Radix16, Complex64, size16Radix16Complex64)
+OSTREL_AVX512_CODELET(32, Radix4Then2, Complex64, size32Radix4Then2Complex64)
+OSTREL_AVX512_CODELET(64, Radix2, Complex64, size64Radix2Complex64)
+OSTREL_AVX512_CODELET(64, Radix4, Complex64, size64Radix4Complex64)
+OSTREL_AVX512_CODELET(128, Radix8Then2, Complex64, size128Radix8Then2Complex64)
+OSTREL_AVX512_CODELET(256, Radix8Then2, Complex64, size256Radix8Then2Complex64)
+OSTREL_AVX512_CODELET(4, Radix4, Complex128, size4Radix4Complex128)
+OSTREL_AVX512_CODELET(8, Radix8, Complex128, size8Radix8Complex128)
+OSTREL_AVX512_CODELET(16, Radix4, Complex128, size16Radix4Complex128)
+OSTREL_AVX512_CODELET(32, Radix4Then2, Complex128, size32Radix4Then2Complex128)
+OSTREL_AVX512_CODELET(64, Radix4, Complex128, size64Radix4Complex128)
+OSTREL_AVX512_CODELET(128, Radix4Then2, Complex128, size128Radix4Then2Complex128)
+#undef OSTREL_AVX512_CODELET
+
 }  // namespace ostrel::fft::amd64

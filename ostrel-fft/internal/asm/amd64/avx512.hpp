@@ -35,4 +35,27 @@ bool Radix8AVX512Complex128Asm(std::span<Complex128> dst, std::span<const Comple
                                std::span<const std::int32_t> groups, std::int64_t limit,
                                bool inverse, double scale);
 
+// Fixed-size codelets: `src` exactly N values, `dst`, `twiddle` and `scratch` at least N (also
+// where a codelet reads nothing from them). `twiddle` is the standard forward table; the
+// inverses conjugate and scale by 1/N. Built-in twiddles are compile-time constants.
+#define OSTREL_AVX512_CODELET(name, C)                                                        \
+  bool Forward##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
+                     std::span<C> scratch);                                                  \
+  bool Inverse##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
+                     std::span<C> scratch);
+OSTREL_AVX512_CODELET(AVX512Size8Radix8Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size16Radix16Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size32Radix4Then2Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size64Radix2Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size64Radix4Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size128Radix8Then2Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size256Radix8Then2Complex64Asm, Complex64)
+OSTREL_AVX512_CODELET(AVX512Size4Radix4Complex128Asm, Complex128)
+OSTREL_AVX512_CODELET(AVX512Size8Radix8Complex128Asm, Complex128)
+OSTREL_AVX512_CODELET(AVX512Size16Radix4Complex128Asm, Complex128)
+OSTREL_AVX512_CODELET(AVX512Size32Radix4Then2Complex128Asm, Complex128)
+OSTREL_AVX512_CODELET(AVX512Size64Radix4Complex128Asm, Complex128)
+OSTREL_AVX512_CODELET(AVX512Size128Radix4Then2Complex128Asm, Complex128)
+#undef OSTREL_AVX512_CODELET
+
 }  // namespace ostrel::fft::amd64

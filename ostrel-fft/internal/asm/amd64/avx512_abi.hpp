@@ -20,4 +20,25 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                       double scale);
 
+// Fixed-size codelets, both directions; `tw` is the standard forward table of N entries (some
+// read nothing from it).
+void size8Radix8Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size16Radix16Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size32Radix4Then2Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size64Radix2Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size64Radix4Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size128Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size256Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse);
+void size4Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse);
+void size8Radix8Complex128(double* dst, const double* src, const double* tw, bool inverse);
+void size16Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse);
+void size32Radix4Then2Complex128(double* dst, const double* src, const double* tw, bool inverse);
+void size64Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse);
+void size128Radix4Then2Complex128(double* dst, const double* src, const double* tw, bool inverse);
+
+// The built-in twiddles the codelets use: W256^k (single) and W128^k (double) as interleaved
+// values, k < 256 (128); every table of the codelets is a part of these.
+const float* rootsComplex64();
+const double* rootsComplex128();
+
 }  // namespace ostrel::fft::amd64::avx512
