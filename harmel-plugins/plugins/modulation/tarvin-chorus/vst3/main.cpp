@@ -5,6 +5,7 @@
 #include "harmel/pkg/plugin/cbridge/module_init.hpp"
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
+#include "ostrel-fft/init/init.hpp"
 #include "support/error.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .vst3Identifiers = harmel::vst3::InitIdentifiers,
     .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
-    .fftCycleCounterAndRegistries = nullptr,
+    .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
     .fftCodeletRegistration = nullptr,
     .fftEngineFunctions = nullptr,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
