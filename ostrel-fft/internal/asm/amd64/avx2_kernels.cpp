@@ -12,6 +12,9 @@
 
 #include "ostrel-fft/internal/asm/amd64/avx2_abi.hpp"
 
+// Everything of the unit, helpers included, lies in its kernel namespace.
+namespace ostrel::fft::amd64::avx2 {
+
 namespace {
 
 struct VecF {
@@ -370,7 +373,6 @@ void mixedStage(typename Tr::T* dst, const typename Tr::T* in, const typename Tr
 
 }  // namespace
 
-namespace ostrel::fft::amd64::avx2 {
 
 void size4Radix4Complex64(float* dst, const float* src, const float*, float*, bool inverse) {
   size4Radix4(dst, src, inverse);

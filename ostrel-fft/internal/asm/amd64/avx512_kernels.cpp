@@ -14,6 +14,9 @@
 
 #include "ostrel-fft/internal/asm/amd64/avx512_abi.hpp"
 
+// Everything of the unit, helpers included, lies in its kernel namespace.
+namespace ostrel::fft::amd64::avx512 {
+
 namespace {
 
 struct VecF {
@@ -611,7 +614,6 @@ void size128D(double* dst, const double* src, bool inverse) {
 
 }  // namespace
 
-namespace ostrel::fft::amd64::avx512 {
 
 void radix2Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int64_t* bitrev, std::int64_t n, bool inverse) {
