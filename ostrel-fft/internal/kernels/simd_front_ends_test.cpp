@@ -270,6 +270,17 @@ TEST(SimdFrontEnds, RefuseSizesOutsideTheirRule) {
       EXPECT_TRUE(dst.Unchanged(d0) && scratch.Unchanged(s0));
     }
   }
+  // The single-precision AVX-512 radix-8 kernel itself refuses 32 points, prepared arrays and all.
+  if (!testkit::MissingLevel(fftypes::SIMDAVX512)) {
+    const std::int64_t n = 32;
+    const auto x = testkit::RandomInput<Complex64>(n, 1);
+    const auto tw = radix8Table<Complex64>(n, false);
+    testkit::CanaryArray<Complex64> dst(n), scratch(n);
+    const auto d0 = dst.Snapshot();
+    EXPECT_FALSE(amd64::Radix8AVX512Complex64Asm(dst.View(), x, tw, scratch.View(),
+                                                  radix8SimdGroupIndices(n), 8, false, 1.0f));
+    EXPECT_TRUE(dst.Unchanged(d0));
+  }
   for (std::int64_t n : {8, 48, 131072}) {
     EXPECT_EQ(twiddleSizeRadix4AVX2(n), 0) << n;
     EXPECT_EQ(twiddleSizeRadix4AVX2Complex128(n), 0) << n;

@@ -23,10 +23,15 @@ struct VecF {
   static constexpr int L = 4;
   static V ld(const float* p) { return _mm256_loadu_ps(p); }
   static void st(float* p, V v) { _mm256_storeu_ps(p, v); }
+  // Four 64-bit loads rather than a hardware gather: as fast for four values, and emulators
+  // get it right.
+  static __m128i ld1(const float* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
   static V gat(const float* base, const std::int64_t* idx) {
-    return _mm256_castpd_ps(_mm256_i64gather_pd(
-        reinterpret_cast<const double*>(base),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(idx)), 8));
+    const __m128i lo = _mm_unpacklo_epi64(ld1(base + 2 * idx[0]), ld1(base + 2 * idx[1]));
+    const __m128i hi = _mm_unpacklo_epi64(ld1(base + 2 * idx[2]), ld1(base + 2 * idx[3]));
+    return _mm256_castsi256_ps(_mm256_set_m128i(hi, lo));
   }
   static void st1(float* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
   static void sct(float* base, const std::int64_t* idx, V v) {

@@ -313,6 +313,7 @@ const Member<Complex128> kDouble[] = {
 };
 
 TEST(AVX512Codelets, BuiltInTwiddlesHoldTheTransformsRoots) {
+  OSTREL_FFT_REQUIRE_LEVEL(fftypes::SIMDAVX512);
   auto check = [](auto tag, int n) {
     using C = decltype(tag);
     using T = decltype(C::re);
