@@ -89,10 +89,10 @@ std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
   return slot.idx;
 }
 
-#define OSTREL_RADIX4_FRONT_END(name, C, inverse, fused, kernel)                              \
-  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,            \
-            std::span<C> scratch) {                                                          \
-    return frontEnd<C>(dst, src, twiddle, scratch, inverse, fused, amd64::kernel);           \
+#define OSTREL_RADIX4_FRONT_END(name, C, inverse, fused, kernel)                   \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
+            std::span<C> scratch) {                                                \
+    return frontEnd<C>(dst, src, twiddle, scratch, inverse, fused, amd64::kernel); \
   }
 OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, false, Radix4Complex64Asm)
 OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, false, Radix4Complex64Asm)
@@ -100,8 +100,10 @@ OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, true,
 OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, true, Radix4Complex64Asm)
 OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, false, Radix4Complex128Asm)
 OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, false, Radix4Complex128Asm)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, true, Radix4Complex128Asm)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, true, Radix4Complex128Asm)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, true,
+                        Radix4Complex128Asm)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, true,
+                        Radix4Complex128Asm)
 #undef OSTREL_RADIX4_FRONT_END
 
 }  // namespace ostrel::fft::kernels

@@ -44,8 +44,8 @@ extern radix4GroupIndexTable radix4GroupIndexTables[17];
 // reversal (limit n) or the radix-4-then-2 permutation (limit n/2). Shared, read-only.
 std::span<const std::int32_t> radix4GroupIndices(std::int64_t n);
 
-#define OSTREL_RADIX4_FRONT_END(name, C)                                                      \
-  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,            \
+#define OSTREL_RADIX4_FRONT_END(name, C)                                          \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
             std::span<C> scratch);
 OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, fftypes::Complex64)
 OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, fftypes::Complex64)

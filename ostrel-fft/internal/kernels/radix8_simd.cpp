@@ -91,19 +91,22 @@ std::span<const std::int64_t> avx512CodeletBitrev(std::int64_t n) {
   }
 }
 
-#define OSTREL_RADIX8_FRONT_END(name, C, minimum, inverse, kernel)                            \
-  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,            \
-            std::span<C> scratch) {                                                          \
-    return radix8FrontEnd<C>(dst, src, twiddle, scratch, minimum, inverse, amd64::kernel);   \
+#define OSTREL_RADIX8_FRONT_END(name, C, minimum, inverse, kernel)                         \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,          \
+            std::span<C> scratch) {                                                        \
+    return radix8FrontEnd<C>(dst, src, twiddle, scratch, minimum, inverse, amd64::kernel); \
   }
 OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex64, Complex64, 32, false, Radix8Complex64Asm)
 OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex64, Complex64, 32, true, Radix8Complex64Asm)
 OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex128, Complex128, 32, false, Radix8Complex128Asm)
 OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex128, Complex128, 32, true, Radix8Complex128Asm)
-OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex64, Complex64, 64, false, Radix8AVX512Complex64Asm)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex64, Complex64, 64, false,
+                        Radix8AVX512Complex64Asm)
 OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex64, Complex64, 64, true, Radix8AVX512Complex64Asm)
-OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex128, Complex128, 32, false, Radix8AVX512Complex128Asm)
-OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex128, Complex128, 32, true, Radix8AVX512Complex128Asm)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex128, Complex128, 32, false,
+                        Radix8AVX512Complex128Asm)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex128, Complex128, 32, true,
+                        Radix8AVX512Complex128Asm)
 #undef OSTREL_RADIX8_FRONT_END
 
 bool forwardAVX512Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,

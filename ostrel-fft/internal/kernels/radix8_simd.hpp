@@ -27,8 +27,8 @@ std::int64_t radix8AVX512Limit128(std::int64_t n);
 // read-only, empty for any other n.
 std::span<const std::int32_t> radix8SimdGroupIndices(std::int64_t n);
 
-#define OSTREL_SIMD_FRONT_END(name, C)                                                        \
-  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,            \
+#define OSTREL_SIMD_FRONT_END(name, C)                                            \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
             std::span<C> scratch);
 OSTREL_SIMD_FRONT_END(forwardRadix8AVX2Complex64, fftypes::Complex64)
 OSTREL_SIMD_FRONT_END(inverseRadix8AVX2Complex64, fftypes::Complex64)

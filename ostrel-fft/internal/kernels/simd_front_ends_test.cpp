@@ -64,7 +64,9 @@ std::vector<C> radix8Table(std::int64_t n, bool inverse) {
   return t;
 }
 
-std::vector<std::int32_t> spanToVector(std::span<const std::int32_t> s) { return {s.begin(), s.end()}; }
+std::vector<std::int32_t> spanToVector(std::span<const std::int32_t> s) {
+  return {s.begin(), s.end()};
+}
 
 // One any-size kernel call through its raw span entry.
 template <class C>
@@ -100,46 +102,48 @@ template <class C>
 void expectAnySizeModel(const AnySize<C>& k, std::int64_t n) {
   using R = decltype(C::re);
   SCOPED_TRACE(testing::Message() << k.name << " n=" << n);
-  bool tellsOther = false, tellsNone = false;
-  for (bool inverse : {false, true}) {
-    const std::vector<C> x = testkit::RandomInput<C>(n, 11 + n);
-    const std::vector<C> tw = k.radix == 4 ? radix4Table<C>(n, inverse) : radix8Table<C>(n, inverse);
-    std::vector<C> got(x.size()), scratch(x.size());
-    ASSERT_TRUE(k.run(got, x, tw, scratch, inverse));
-    const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
-    auto want = [&] {
-      if (k.radix == 4) {
-        return model::radix4Any(model::of(x), model::of(tw), spanToVector(radix4GroupIndices(n)),
-                                radix4AVX2Limit(n), inverse, scale);
-      }
-      return model::radix8Any(model::of(x), model::of(tw), spanToVector(radix8SimdGroupIndices(n)),
-                              radix8AVX512Limit128(n), inverse, scale,
-                              sizeof(R) == 4 ? R(0.70710677f) : R(0.7071067811865476));
-    };
-    model::fusion = model::Fusion::Cross;
-    const auto exact = want();
-    EXPECT_TRUE(model::sameBits(&got[0].re, &exact[0].re, 2 * x.size()))
-        << (inverse ? "inverse" : "forward");
-    model::fusion = model::Fusion::Other;
-    tellsOther |= !model::sameBits(&exact[0].re, &want()[0].re, 2 * x.size());
-    model::fusion = model::Fusion::None;
-    tellsNone |= !model::sameBits(&exact[0].re, &want()[0].re, 2 * x.size());
-    model::fusion = model::Fusion::Cross;
-  }
-  EXPECT_TRUE(tellsOther && tellsNone) << "inputs do not tell the roundings apart";
+  auto table = [&](bool inverse) {
+    return k.radix == 4 ? radix4Table<C>(n, inverse) : radix8Table<C>(n, inverse);
+  };
+  model::expectEqualsModel<C>(
+      n,
+      [&](const std::vector<C>& x, bool inverse, std::vector<C>& got) {
+        std::vector<C> scratch(x.size());
+        return k.run(got, x, table(inverse), scratch, inverse);
+      },
+      [&](const auto& x, bool inverse) {
+        const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
+        const auto tw = model::of(table(inverse));
+        if (k.radix == 4) {
+          return model::radix4Any(x, tw, spanToVector(radix4GroupIndices(n)), radix4AVX2Limit(n),
+                                  inverse, scale);
+        }
+        return model::radix8Any(x, tw, spanToVector(radix8SimdGroupIndices(n)),
+                                radix8AVX512Limit128(n), inverse, scale,
+                                sizeof(R) == 4 ? R(0.70710677f) : R(0.7071067811865476));
+      },
+      true, {11}, testkit::RandomInput<C>);
 }
 
 const AnySize<Complex64> kAnySingle[] = {
-    {"Radix4Complex64Asm", fftypes::SIMDAVX2, 4, 16, false, runRadix4<Complex64, amd64::Radix4Complex64Asm, false>},
-    {"Radix4Complex64Asm fused", fftypes::SIMDAVX2, 4, 16, true, runRadix4<Complex64, amd64::Radix4Complex64Asm, true>},
-    {"Radix8Complex64Asm", fftypes::SIMDAVX2, 8, 32, false, runRadix8<Complex64, amd64::Radix8Complex64Asm>},
-    {"Radix8AVX512Complex64Asm", fftypes::SIMDAVX512, 8, 64, false, runRadix8<Complex64, amd64::Radix8AVX512Complex64Asm>},
+    {"Radix4Complex64Asm", fftypes::SIMDAVX2, 4, 16, false,
+     runRadix4<Complex64, amd64::Radix4Complex64Asm, false>},
+    {"Radix4Complex64Asm fused", fftypes::SIMDAVX2, 4, 16, true,
+     runRadix4<Complex64, amd64::Radix4Complex64Asm, true>},
+    {"Radix8Complex64Asm", fftypes::SIMDAVX2, 8, 32, false,
+     runRadix8<Complex64, amd64::Radix8Complex64Asm>},
+    {"Radix8AVX512Complex64Asm", fftypes::SIMDAVX512, 8, 64, false,
+     runRadix8<Complex64, amd64::Radix8AVX512Complex64Asm>},
 };
 const AnySize<Complex128> kAnyDouble[] = {
-    {"Radix4Complex128Asm", fftypes::SIMDAVX2, 4, 16, false, runRadix4<Complex128, amd64::Radix4Complex128Asm, false>},
-    {"Radix4Complex128Asm fused", fftypes::SIMDAVX2, 4, 16, true, runRadix4<Complex128, amd64::Radix4Complex128Asm, true>},
-    {"Radix8Complex128Asm", fftypes::SIMDAVX2, 8, 32, false, runRadix8<Complex128, amd64::Radix8Complex128Asm>},
-    {"Radix8AVX512Complex128Asm", fftypes::SIMDAVX512, 8, 32, false, runRadix8<Complex128, amd64::Radix8AVX512Complex128Asm>},
+    {"Radix4Complex128Asm", fftypes::SIMDAVX2, 4, 16, false,
+     runRadix4<Complex128, amd64::Radix4Complex128Asm, false>},
+    {"Radix4Complex128Asm fused", fftypes::SIMDAVX2, 4, 16, true,
+     runRadix4<Complex128, amd64::Radix4Complex128Asm, true>},
+    {"Radix8Complex128Asm", fftypes::SIMDAVX2, 8, 32, false,
+     runRadix8<Complex128, amd64::Radix8Complex128Asm>},
+    {"Radix8AVX512Complex128Asm", fftypes::SIMDAVX512, 8, 32, false,
+     runRadix8<Complex128, amd64::Radix8AVX512Complex128Asm>},
 };
 
 // Sizes covering every schedule: radix-4 alone, with the radix-2 stage, fused after a stage of
@@ -169,8 +173,10 @@ TEST(AnySizeKernels, FusedEqualsPlainBitForBit) {
       const auto x = testkit::RandomInput<Complex64>(n, 5);
       const auto tw = radix4Table<Complex64>(n, inverse);
       std::vector<Complex64> plain(n), fused(n), scratch(n);
-      ASSERT_TRUE((runRadix4<Complex64, amd64::Radix4Complex64Asm, false>(plain, x, tw, scratch, inverse)));
-      ASSERT_TRUE((runRadix4<Complex64, amd64::Radix4Complex64Asm, true>(fused, x, tw, scratch, inverse)));
+      ASSERT_TRUE(
+          (runRadix4<Complex64, amd64::Radix4Complex64Asm, false>(plain, x, tw, scratch, inverse)));
+      ASSERT_TRUE(
+          (runRadix4<Complex64, amd64::Radix4Complex64Asm, true>(fused, x, tw, scratch, inverse)));
       EXPECT_TRUE(model::sameBits(&plain[0].re, &fused[0].re, 2 * n)) << n;
     }
   }
@@ -187,16 +193,24 @@ struct FrontEnd {
 };
 
 const FrontEnd<Complex64> kFrontSingle[] = {
-    {"Radix4AVX2", forwardRadix4AVX2Complex64, inverseRadix4AVX2Complex64, fftypes::SIMDAVX2, 4, 16},
-    {"Radix4AVX2Fused", forwardRadix4AVX2FusedComplex64, inverseRadix4AVX2FusedComplex64, fftypes::SIMDAVX2, 4, 16},
-    {"Radix8AVX2", forwardRadix8AVX2Complex64, inverseRadix8AVX2Complex64, fftypes::SIMDAVX2, 8, 32},
-    {"Radix8AVX512", forwardRadix8AVX512Complex64, inverseRadix8AVX512Complex64, fftypes::SIMDAVX512, 8, 64},
+    {"Radix4AVX2", forwardRadix4AVX2Complex64, inverseRadix4AVX2Complex64, fftypes::SIMDAVX2, 4,
+     16},
+    {"Radix4AVX2Fused", forwardRadix4AVX2FusedComplex64, inverseRadix4AVX2FusedComplex64,
+     fftypes::SIMDAVX2, 4, 16},
+    {"Radix8AVX2", forwardRadix8AVX2Complex64, inverseRadix8AVX2Complex64, fftypes::SIMDAVX2, 8,
+     32},
+    {"Radix8AVX512", forwardRadix8AVX512Complex64, inverseRadix8AVX512Complex64,
+     fftypes::SIMDAVX512, 8, 64},
 };
 const FrontEnd<Complex128> kFrontDouble[] = {
-    {"Radix4AVX2", forwardRadix4AVX2Complex128, inverseRadix4AVX2Complex128, fftypes::SIMDAVX2, 4, 16},
-    {"Radix4AVX2Fused", forwardRadix4AVX2FusedComplex128, inverseRadix4AVX2FusedComplex128, fftypes::SIMDAVX2, 4, 16},
-    {"Radix8AVX2", forwardRadix8AVX2Complex128, inverseRadix8AVX2Complex128, fftypes::SIMDAVX2, 8, 32},
-    {"Radix8AVX512", forwardRadix8AVX512Complex128, inverseRadix8AVX512Complex128, fftypes::SIMDAVX512, 8, 32},
+    {"Radix4AVX2", forwardRadix4AVX2Complex128, inverseRadix4AVX2Complex128, fftypes::SIMDAVX2, 4,
+     16},
+    {"Radix4AVX2Fused", forwardRadix4AVX2FusedComplex128, inverseRadix4AVX2FusedComplex128,
+     fftypes::SIMDAVX2, 4, 16},
+    {"Radix8AVX2", forwardRadix8AVX2Complex128, inverseRadix8AVX2Complex128, fftypes::SIMDAVX2, 8,
+     32},
+    {"Radix8AVX512", forwardRadix8AVX512Complex128, inverseRadix8AVX512Complex128,
+     fftypes::SIMDAVX512, 8, 32},
 };
 
 template <class C>
@@ -278,7 +292,7 @@ TEST(SimdFrontEnds, RefuseSizesOutsideTheirRule) {
     testkit::CanaryArray<Complex64> dst(n), scratch(n);
     const auto d0 = dst.Snapshot();
     EXPECT_FALSE(amd64::Radix8AVX512Complex64Asm(dst.View(), x, tw, scratch.View(),
-                                                  radix8SimdGroupIndices(n), 8, false, 1.0f));
+                                                 radix8SimdGroupIndices(n), 8, false, 1.0f));
     EXPECT_TRUE(dst.Unchanged(d0));
   }
   for (std::int64_t n : {8, 48, 131072}) {
@@ -376,15 +390,18 @@ TEST(SimdFrontEnds, InverseUndoesForward) {
     const std::int64_t n = 256;
     const auto x = testkit::RandomInput<Complex128>(n, 4);
     std::vector<Complex128> y(n), back(n), scratch(n);
-    ASSERT_TRUE(f.forward(y, x, f.radix == 4 ? radix4Table<Complex128>(n, false) : radix8Table<Complex128>(n, false), scratch));
-    ASSERT_TRUE(f.inverse(back, y, f.radix == 4 ? radix4Table<Complex128>(n, true) : radix8Table<Complex128>(n, true), scratch));
+    ASSERT_TRUE(f.forward(
+        y, x, f.radix == 4 ? radix4Table<Complex128>(n, false) : radix8Table<Complex128>(n, false),
+        scratch));
+    ASSERT_TRUE(f.inverse(
+        back, y, f.radix == 4 ? radix4Table<Complex128>(n, true) : radix8Table<Complex128>(n, true),
+        scratch));
     for (std::int64_t i = 0; i < n; ++i) {
       EXPECT_NEAR(back[i].re, x[i].re, 1e-13);
       EXPECT_NEAR(back[i].im, x[i].im, 1e-13);
     }
   }
 }
-
 
 // The radix-2 wrappers refuse until their table is filled, refuse every other size and a short
 // twiddle table, and give the transform at their four sizes with the plain table.

@@ -22,11 +22,11 @@ bool fixedCodelet(std::size_t size, std::span<C> dst, std::span<const C> src,
 }  // namespace
 
 #define OSTREL_AVX2_CODELET(N, scheme, C, raw)                                                \
-  bool ForwardAVX2Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,          \
+  bool ForwardAVX2Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,           \
                                           std::span<const C> twiddle, std::span<C> scratch) { \
     return fixedCodelet<C>(N, dst, src, twiddle, scratch, false, avx2::raw);                  \
   }                                                                                           \
-  bool InverseAVX2Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,          \
+  bool InverseAVX2Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,           \
                                           std::span<const C> twiddle, std::span<C> scratch) { \
     return fixedCodelet<C>(N, dst, src, twiddle, scratch, true, avx2::raw);                   \
   }
@@ -48,56 +48,44 @@ bool Radix4Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src
                         std::span<const Complex64> twiddle, std::span<Complex64> scratch,
                         std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
                         bool fused, float scale) {
-  if (!anySizeLengthsOK(4, 16, dst, src, twiddle, scratch, groups)) return false;
-  avx2::radix4Complex64(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
-                        static_cast<std::int64_t>(src.size()), limit, inverse, fused, scale);
-  return true;
+  return anySizeKernel(4, 16, dst, src, twiddle, scratch, groups, avx2::radix4Complex64, limit,
+                       inverse, fused, scale);
 }
 
 bool Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
                          std::span<const Complex128> twiddle, std::span<Complex128> scratch,
                          std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
                          bool fused, double scale) {
-  if (!anySizeLengthsOK(4, 16, dst, src, twiddle, scratch, groups)) return false;
-  avx2::radix4Complex128(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
-                         static_cast<std::int64_t>(src.size()), limit, inverse, fused, scale);
-  return true;
+  return anySizeKernel(4, 16, dst, src, twiddle, scratch, groups, avx2::radix4Complex128, limit,
+                       inverse, fused, scale);
 }
 
 bool Radix8Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
                         std::span<const Complex64> twiddle, std::span<Complex64> scratch,
                         std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
                         float scale) {
-  if (!anySizeLengthsOK(8, 32, dst, src, twiddle, scratch, groups)) return false;
-  avx2::radix8Complex64(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
-                        static_cast<std::int64_t>(src.size()), limit, inverse, scale);
-  return true;
+  return anySizeKernel(8, 32, dst, src, twiddle, scratch, groups, avx2::radix8Complex64, limit,
+                       inverse, scale);
 }
 
 bool Radix8Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
                          std::span<const Complex128> twiddle, std::span<Complex128> scratch,
                          std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
                          double scale) {
-  if (!anySizeLengthsOK(8, 32, dst, src, twiddle, scratch, groups)) return false;
-  avx2::radix8Complex128(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
-                         static_cast<std::int64_t>(src.size()), limit, inverse, scale);
-  return true;
+  return anySizeKernel(8, 32, dst, src, twiddle, scratch, groups, avx2::radix8Complex128, limit,
+                       inverse, scale);
 }
 
-#define OSTREL_AVX2_STAGE(R)                                                                  \
-  void MixedRadixStage##R##Complex64AVX2Asm(std::span<Complex64> dst,                       \
-                                             std::span<const Complex64> input,               \
-                                             std::span<const Complex64> table,               \
-                                             std::int64_t span, bool inverse) {              \
-    avx2::mixedRadixStage##R##Complex64(reals(dst), reals(input), reals(table), span,       \
-                                        inverse);                                            \
-  }                                                                                           \
-  void MixedRadixStage##R##Complex128AVX2Asm(std::span<Complex128> dst,                     \
-                                              std::span<const Complex128> input,             \
-                                              std::span<const Complex128> table,             \
-                                              std::int64_t span, bool inverse) {             \
-    avx2::mixedRadixStage##R##Complex128(reals(dst), reals(input), reals(table), span,      \
-                                         inverse);                                           \
+#define OSTREL_AVX2_STAGE(R)                                                                     \
+  void MixedRadixStage##R##Complex64AVX2Asm(                                                     \
+      std::span<Complex64> dst, std::span<const Complex64> input,                                \
+      std::span<const Complex64> table, std::int64_t span, bool inverse) {                       \
+    avx2::mixedRadixStage##R##Complex64(reals(dst), reals(input), reals(table), span, inverse);  \
+  }                                                                                              \
+  void MixedRadixStage##R##Complex128AVX2Asm(                                                    \
+      std::span<Complex128> dst, std::span<const Complex128> input,                              \
+      std::span<const Complex128> table, std::int64_t span, bool inverse) {                      \
+    avx2::mixedRadixStage##R##Complex128(reals(dst), reals(input), reals(table), span, inverse); \
   }
 OSTREL_AVX2_STAGE(3)
 OSTREL_AVX2_STAGE(5)

@@ -16,10 +16,10 @@ using fftypes::Complex64;
 
 // Fixed-size codelets: `src` exactly N values, `dst`, `twiddle` (the standard forward table of
 // N entries) and `scratch` at least N. Inverses conjugate the twiddles and scale by 1/N.
-#define OSTREL_AVX2_CODELET(name, C)                                                          \
-  bool Forward##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
-                     std::span<C> scratch);                                                  \
-  bool Inverse##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
+#define OSTREL_AVX2_CODELET(name, C)                                                       \
+  bool Forward##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
+                     std::span<C> scratch);                                                \
+  bool Inverse##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
                      std::span<C> scratch);
 OSTREL_AVX2_CODELET(AVX2Size4Radix4Complex64Asm, Complex64)
 OSTREL_AVX2_CODELET(AVX2Size8Radix2Complex64Asm, Complex64)
@@ -63,15 +63,13 @@ bool Radix8Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> 
 // One twiddled decimation-in-time stage of radix R over R blocks of `span` values, for the lanes
 // below `span` rounded down to 4 (single) or 2 (double); the rest is the caller's. Nothing is
 // tested: `dst`, `input` and `table` must hold R·span values. `dst` may be `input`. No scaling.
-#define OSTREL_AVX2_STAGE(R)                                                                  \
-  void MixedRadixStage##R##Complex64AVX2Asm(std::span<Complex64> dst,                       \
-                                             std::span<const Complex64> input,               \
-                                             std::span<const Complex64> table,               \
-                                             std::int64_t span, bool inverse);               \
-  void MixedRadixStage##R##Complex128AVX2Asm(std::span<Complex128> dst,                     \
-                                              std::span<const Complex128> input,             \
-                                              std::span<const Complex128> table,             \
-                                              std::int64_t span, bool inverse);
+#define OSTREL_AVX2_STAGE(R)                                              \
+  void MixedRadixStage##R##Complex64AVX2Asm(                              \
+      std::span<Complex64> dst, std::span<const Complex64> input,         \
+      std::span<const Complex64> table, std::int64_t span, bool inverse); \
+  void MixedRadixStage##R##Complex128AVX2Asm(                             \
+      std::span<Complex128> dst, std::span<const Complex128> input,       \
+      std::span<const Complex128> table, std::int64_t span, bool inverse);
 OSTREL_AVX2_STAGE(3)
 OSTREL_AVX2_STAGE(5)
 OSTREL_AVX2_STAGE(7)

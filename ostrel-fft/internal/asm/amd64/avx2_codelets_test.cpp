@@ -176,63 +176,76 @@ struct Modelled {
   ModelFn<C> model;
 };
 
-template <class T> Vec<T> r2Mul(const Vec<T>& x, const Vec<T>& t, bool i) { return radix2Model(x, t, i, true); }
-template <class T> Vec<T> r2Skip(const Vec<T>& x, const Vec<T>& t, bool i) { return radix2Model(x, t, i, false); }
-template <class T> Vec<T> r8Mul(const Vec<T>& x, const Vec<T>& t, bool i) { return size8Radix8Model(x, t, i, true); }
-template <class T> Vec<T> r8Skip(const Vec<T>& x, const Vec<T>& t, bool i) { return size8Radix8Model(x, t, i, false); }
+template <class T>
+Vec<T> r2Mul(const Vec<T>& x, const Vec<T>& t, bool i) {
+  return radix2Model(x, t, i, true);
+}
+template <class T>
+Vec<T> r2Skip(const Vec<T>& x, const Vec<T>& t, bool i) {
+  return radix2Model(x, t, i, false);
+}
+template <class T>
+Vec<T> r8Mul(const Vec<T>& x, const Vec<T>& t, bool i) {
+  return size8Radix8Model(x, t, i, true);
+}
+template <class T>
+Vec<T> r8Skip(const Vec<T>& x, const Vec<T>& t, bool i) {
+  return size8Radix8Model(x, t, i, false);
+}
 
 const Modelled<fftypes::Complex64> kSingle[] = {
-    {{"Size4Radix4", 4, ForwardAVX2Size4Radix4Complex64Asm, InverseAVX2Size4Radix4Complex64Asm, -1, false, false}, size4Model<float>},
-    {{"Size8Radix2", 8, ForwardAVX2Size8Radix2Complex64Asm, InverseAVX2Size8Radix2Complex64Asm, 3, false, true}, r2Mul<float>},
-    {{"Size8Radix4", 8, ForwardAVX2Size8Radix4Complex64Asm, InverseAVX2Size8Radix4Complex64Asm, 3, false, true}, size8Radix4Model<float>},
-    {{"Size8Radix8", 8, ForwardAVX2Size8Radix8Complex64Asm, InverseAVX2Size8Radix8Complex64Asm, 3, false, true}, r8Mul<float>},
-    {{"Size16Radix2", 16, ForwardAVX2Size16Radix2Complex64Asm, InverseAVX2Size16Radix2Complex64Asm, 7, false, true}, r2Mul<float>},
-    {{"Size16Radix16", 16, ForwardAVX2Size16Radix16Complex64Asm, InverseAVX2Size16Radix16Complex64Asm, 6, false, true}, size16Radix16Model},
-    {{"Size32Radix2", 32, ForwardAVX2Size32Radix2Complex64Asm, InverseAVX2Size32Radix2Complex64Asm, 15, false, true}, r2Mul<float>},
-    {{"Size32Radix32", 32, ForwardAVX2Size32Radix32Complex64Asm, InverseAVX2Size32Radix32Complex64Asm, 21, true, true}, size32Radix32Model},
-    {{"Size64Radix2", 64, ForwardAVX2Size64Radix2Complex64Asm, InverseAVX2Size64Radix2Complex64Asm, 31, false, true}, r2Mul<float>},
+    {{"Size4Radix4", 4, ForwardAVX2Size4Radix4Complex64Asm, InverseAVX2Size4Radix4Complex64Asm, -1,
+      false, false},
+     size4Model<float>},
+    {{"Size8Radix2", 8, ForwardAVX2Size8Radix2Complex64Asm, InverseAVX2Size8Radix2Complex64Asm, 3,
+      false, true},
+     r2Mul<float>},
+    {{"Size8Radix4", 8, ForwardAVX2Size8Radix4Complex64Asm, InverseAVX2Size8Radix4Complex64Asm, 3,
+      false, true},
+     size8Radix4Model<float>},
+    {{"Size8Radix8", 8, ForwardAVX2Size8Radix8Complex64Asm, InverseAVX2Size8Radix8Complex64Asm, 3,
+      false, true},
+     r8Mul<float>},
+    {{"Size16Radix2", 16, ForwardAVX2Size16Radix2Complex64Asm, InverseAVX2Size16Radix2Complex64Asm,
+      7, false, true},
+     r2Mul<float>},
+    {{"Size16Radix16", 16, ForwardAVX2Size16Radix16Complex64Asm,
+      InverseAVX2Size16Radix16Complex64Asm, 6, false, true},
+     size16Radix16Model},
+    {{"Size32Radix2", 32, ForwardAVX2Size32Radix2Complex64Asm, InverseAVX2Size32Radix2Complex64Asm,
+      15, false, true},
+     r2Mul<float>},
+    {{"Size32Radix32", 32, ForwardAVX2Size32Radix32Complex64Asm,
+      InverseAVX2Size32Radix32Complex64Asm, 21, true, true},
+     size32Radix32Model},
+    {{"Size64Radix2", 64, ForwardAVX2Size64Radix2Complex64Asm, InverseAVX2Size64Radix2Complex64Asm,
+      31, false, true},
+     r2Mul<float>},
 };
 
 const Modelled<fftypes::Complex128> kDouble[] = {
-    {{"Size8Radix2", 8, ForwardAVX2Size8Radix2Complex128Asm, InverseAVX2Size8Radix2Complex128Asm, 3, false, true}, r2Skip<double>},
-    {{"Size8Radix4", 8, ForwardAVX2Size8Radix4Complex128Asm, InverseAVX2Size8Radix4Complex128Asm, 3, false, true}, size8Radix4Model<double>},
-    {{"Size8Radix8", 8, ForwardAVX2Size8Radix8Complex128Asm, InverseAVX2Size8Radix8Complex128Asm, 3, false, true}, r8Skip<double>},
+    {{"Size8Radix2", 8, ForwardAVX2Size8Radix2Complex128Asm, InverseAVX2Size8Radix2Complex128Asm, 3,
+      false, true},
+     r2Skip<double>},
+    {{"Size8Radix4", 8, ForwardAVX2Size8Radix4Complex128Asm, InverseAVX2Size8Radix4Complex128Asm, 3,
+      false, true},
+     size8Radix4Model<double>},
+    {{"Size8Radix8", 8, ForwardAVX2Size8Radix8Complex128Asm, InverseAVX2Size8Radix8Complex128Asm, 3,
+      false, true},
+     r8Skip<double>},
 };
 
 template <class C>
-std::vector<Cx<decltype(C::re)>> asModel(const std::vector<C>& v) {
-  std::vector<Cx<decltype(C::re)>> out(v.size());
-  for (std::size_t i = 0; i < v.size(); ++i) out[i] = {v[i].re, v[i].im};
-  return out;
-}
-
-// Three inputs: the kernel equals the model on each, and at least one of them gives other bits
-// under each wrong rounding, so the comparison could catch a swapped or contracted product.
-template <class C>
 void expectModel(const Modelled<C>& e) {
   const std::vector<C> tw = math::ComputeTwiddleFactors<C>(e.m.n);
-  for (bool inverse : {false, true}) {
-    SCOPED_TRACE(inverse ? "inverse" : "forward");
-    bool tellsOther = false, tellsNone = false;
-    for (std::uint64_t seed : {7, 8, 9}) {
-      const std::vector<C> x = testkit::RandomInput<C>(e.m.n, seed);
-      std::vector<C> got(x.size()), scratch(x.size());
-      ASSERT_TRUE((inverse ? e.m.inverse : e.m.forward)(got, x, tw, scratch));
-      model::fusion = model::Fusion::Cross;
-      const auto want = e.model(asModel(x), asModel(tw), inverse);
-      EXPECT_TRUE(model::sameBits(&got[0].re, &want[0].re, 2 * x.size())) << "seed " << seed;
-      model::fusion = model::Fusion::Other;
-      tellsOther |= !model::sameBits(&want[0].re, &e.model(asModel(x), asModel(tw), inverse)[0].re,
-                                     2 * x.size());
-      model::fusion = model::Fusion::None;
-      tellsNone |= !model::sameBits(&want[0].re, &e.model(asModel(x), asModel(tw), inverse)[0].re,
-                                    2 * x.size());
-      model::fusion = model::Fusion::Cross;
-    }
-    if (e.m.fused) {
-      EXPECT_TRUE(tellsOther && tellsNone) << "inputs do not tell the roundings apart";
-    }
-  }
+  model::expectEqualsModel<C>(
+      e.m.n,
+      [&](const std::vector<C>& x, bool inverse, std::vector<C>& got) {
+        std::vector<C> scratch(x.size());
+        return (inverse ? e.m.inverse : e.m.forward)(got, x, tw, scratch);
+      },
+      [&](const auto& x, bool inverse) { return e.model(x, model::of(tw), inverse); }, e.m.fused,
+      {7, 8, 9}, testkit::RandomInput<C>);
 }
 
 template <class C>

@@ -329,8 +329,7 @@ void size32Radix32(float* dst, const float* src, const float* tw, float* scratch
 // x0, sine sums from a rounded first product, outputs b ± J·e.
 template <class Tr, int R>
 void mixedStage(typename Tr::T* dst, const typename Tr::T* in, const typename Tr::T* table,
-                std::int64_t span, bool inverse, const typename Tr::T* c,
-                const typename Tr::T* s) {
+                std::int64_t span, bool inverse, const typename Tr::T* c, const typename Tr::T* s) {
   using V = typename Tr::V;
   constexpr int H = (R - 1) / 2;
   constexpr bool zeroFirst = R <= 5;
@@ -377,7 +376,6 @@ void mixedStage(typename Tr::T* dst, const typename Tr::T* in, const typename Tr
 }
 
 }  // namespace
-
 
 void size4Radix4Complex64(float* dst, const float* src, const float*, float*, bool inverse) {
   size4Radix4(dst, src, inverse);
@@ -458,8 +456,8 @@ void mixedRadixStage7Complex64(float* dst, const float* in, const float* table, 
   const float s[] = {0.7818315f, 0.9749279f, 0.43388373f};
   mixedStage<VecF, 7>(dst, in, table, span, inverse, c, s);
 }
-void mixedRadixStage11Complex64(float* dst, const float* in, const float* table,
-                                std::int64_t span, bool inverse) {
+void mixedRadixStage11Complex64(float* dst, const float* in, const float* table, std::int64_t span,
+                                bool inverse) {
   const float c[] = {0.84125352f, 0.41541502f, -0.14231484f, -0.65486073f, -0.95949298f};
   const float s[] = {0.54064083f, 0.90963197f, 0.98982143f, 0.75574958f, 0.28173256f};
   mixedStage<VecF, 11>(dst, in, table, span, inverse, c, s);

@@ -35,7 +35,11 @@ const Rows kRows[] = {
     {7, {{1, 2, 3}, {2, 3, 1}, {3, 1, 2}}, {{1, 2, 3}, {2, -3, -1}, {3, -1, 2}}},
     {11,
      {{1, 2, 3, 4, 5}, {2, 4, 5, 3, 1}, {3, 5, 2, 1, 4}, {4, 3, 1, 5, 2}, {5, 1, 4, 2, 3}},
-     {{1, 2, 3, 4, 5}, {2, 4, -5, -3, -1}, {3, -5, -2, 1, 4}, {4, -3, 1, 5, -2}, {5, -1, 4, -2, 3}}},
+     {{1, 2, 3, 4, 5},
+      {2, 4, -5, -3, -1},
+      {3, -5, -2, 1, 4},
+      {4, -3, 1, 5, -2},
+      {5, -1, 4, -2, 3}}},
 };
 
 template <class T>
@@ -45,9 +49,12 @@ struct Constants {
 
 Constants<float> singleConstants(int radix) {
   switch (radix) {
-    case 3: return {{-0.5f}, {0.8660254f}};
-    case 5: return {{0.309017f, -0.809017f}, {0.95105654f, 0.58778524f}};
-    case 7: return {{0.6234898f, -0.22252093f, -0.90096885f}, {0.7818315f, 0.9749279f, 0.43388373f}};
+    case 3:
+      return {{-0.5f}, {0.8660254f}};
+    case 5:
+      return {{0.309017f, -0.809017f}, {0.95105654f, 0.58778524f}};
+    case 7:
+      return {{0.6234898f, -0.22252093f, -0.90096885f}, {0.7818315f, 0.9749279f, 0.43388373f}};
     default:
       return {{0.84125352f, 0.41541502f, -0.14231484f, -0.65486073f, -0.95949298f},
               {0.54064083f, 0.90963197f, 0.98982143f, 0.75574958f, 0.28173256f}};
@@ -56,8 +63,10 @@ Constants<float> singleConstants(int radix) {
 
 Constants<double> doubleConstants(int radix) {
   switch (radix) {
-    case 3: return {{-0.5}, {0.8660254037844386}};
-    case 5: return {{0.30901699437494745, -0.8090169943749475}, {0.9510565162951535, 0.5877852522924732}};
+    case 3:
+      return {{-0.5}, {0.8660254037844386}};
+    case 5:
+      return {{0.30901699437494745, -0.8090169943749475}, {0.9510565162951535, 0.5877852522924732}};
     case 7:
       return {{0.6234898018587336, -0.22252093395631434, -0.900968867902419},
               {0.7818314824680298, 0.9749279121818237, 0.43388373911755823}};
@@ -132,17 +141,25 @@ template <class C>
 StageFn<C> stageOf(int radix) {
   if constexpr (std::is_same_v<C, Complex64>) {
     switch (radix) {
-      case 3: return MixedRadixStage3Complex64AVX2Asm;
-      case 5: return MixedRadixStage5Complex64AVX2Asm;
-      case 7: return MixedRadixStage7Complex64AVX2Asm;
-      default: return MixedRadixStage11Complex64AVX2Asm;
+      case 3:
+        return MixedRadixStage3Complex64AVX2Asm;
+      case 5:
+        return MixedRadixStage5Complex64AVX2Asm;
+      case 7:
+        return MixedRadixStage7Complex64AVX2Asm;
+      default:
+        return MixedRadixStage11Complex64AVX2Asm;
     }
   } else {
     switch (radix) {
-      case 3: return MixedRadixStage3Complex128AVX2Asm;
-      case 5: return MixedRadixStage5Complex128AVX2Asm;
-      case 7: return MixedRadixStage7Complex128AVX2Asm;
-      default: return MixedRadixStage11Complex128AVX2Asm;
+      case 3:
+        return MixedRadixStage3Complex128AVX2Asm;
+      case 5:
+        return MixedRadixStage5Complex128AVX2Asm;
+      case 7:
+        return MixedRadixStage7Complex128AVX2Asm;
+      default:
+        return MixedRadixStage11Complex128AVX2Asm;
     }
   }
 }
@@ -155,10 +172,14 @@ void expectStagesModel(const std::vector<std::int64_t>& spans) {
   for (const auto& rows : kRows) {
     const int R = rows.radix;
     Constants<T> k;
-    if constexpr (sizeof(T) == 4) k = singleConstants(R); else k = doubleConstants(R);
+    if constexpr (sizeof(T) == 4)
+      k = singleConstants(R);
+    else
+      k = doubleConstants(R);
     for (std::int64_t span : spans) {
       for (bool inverse : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "R=" << R << " span=" << span << (inverse ? " inverse" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "R=" << R << " span=" << span << (inverse ? " inverse" : ""));
         const std::int64_t n = R * span;
         const auto in = testkit::RandomInput<C>(n, 20 + R);
         const auto table = testkit::RandomInput<C>(n, 40 + R);

@@ -45,20 +45,16 @@ bool Radix8AVX512Complex64Asm(std::span<Complex64> dst, std::span<const Complex6
                               std::span<const Complex64> twiddle, std::span<Complex64> scratch,
                               std::span<const std::int32_t> groups, std::int64_t limit,
                               bool inverse, float scale) {
-  if (!anySizeLengthsOK(8, 64, dst, src, twiddle, scratch, groups)) return false;
-  avx512::radix8Complex64(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
-                          static_cast<std::int64_t>(src.size()), limit, inverse, scale);
-  return true;
+  return anySizeKernel(8, 64, dst, src, twiddle, scratch, groups, avx512::radix8Complex64, limit,
+                       inverse, scale);
 }
 
 bool Radix8AVX512Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
                                std::span<const Complex128> twiddle, std::span<Complex128> scratch,
                                std::span<const std::int32_t> groups, std::int64_t limit,
                                bool inverse, double scale) {
-  if (!anySizeLengthsOK(8, 32, dst, src, twiddle, scratch, groups)) return false;
-  avx512::radix8Complex128(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
-                           static_cast<std::int64_t>(src.size()), limit, inverse, scale);
-  return true;
+  return anySizeKernel(8, 32, dst, src, twiddle, scratch, groups, avx512::radix8Complex128, limit,
+                       inverse, scale);
 }
 
 namespace {
@@ -73,16 +69,14 @@ bool fixedCodelet(std::size_t size, std::span<C> dst, std::span<const C> src,
 
 }  // namespace
 
-#define OSTREL_AVX512_CODELET(N, scheme, C, raw)                                              \
-  bool ForwardAVX512Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,        \
-                                            std::span<const C> twiddle,                      \
-                                            std::span<C> scratch) {                          \
-    return fixedCodelet<C>(N, dst, src, twiddle, scratch, false, avx512::raw);                \
-  }                                                                                           \
-  bool InverseAVX512Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,        \
-                                            std::span<const C> twiddle,                      \
-                                            std::span<C> scratch) {                          \
-    return fixedCodelet<C>(N, dst, src, twiddle, scratch, true, avx512::raw);                 \
+#define OSTREL_AVX512_CODELET(N, scheme, C, raw)                                                \
+  bool ForwardAVX512Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,           \
+                                            std::span<const C> twiddle, std::span<C> scratch) { \
+    return fixedCodelet<C>(N, dst, src, twiddle, scratch, false, avx512::raw);                  \
+  }                                                                                             \
+  bool InverseAVX512Size##N##scheme##C##Asm(std::span<C> dst, std::span<const C> src,           \
+                                            std::span<const C> twiddle, std::span<C> scratch) { \
+    return fixedCodelet<C>(N, dst, src, twiddle, scratch, true, avx512::raw);                   \
   }
 OSTREL_AVX512_CODELET(8, Radix8, Complex64, size8Radix8Complex64)
 OSTREL_AVX512_CODELET(16, Radix16, Complex64, size16Radix16Complex64)

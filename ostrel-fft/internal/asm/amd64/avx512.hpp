@@ -38,10 +38,10 @@ bool Radix8AVX512Complex128Asm(std::span<Complex128> dst, std::span<const Comple
 // Fixed-size codelets: `src` exactly N values, `dst`, `twiddle` and `scratch` at least N (also
 // where a codelet reads nothing from them). `twiddle` is the standard forward table; the
 // inverses conjugate and scale by 1/N. Built-in twiddles are compile-time constants.
-#define OSTREL_AVX512_CODELET(name, C)                                                        \
-  bool Forward##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
-                     std::span<C> scratch);                                                  \
-  bool Inverse##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
+#define OSTREL_AVX512_CODELET(name, C)                                                     \
+  bool Forward##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
+                     std::span<C> scratch);                                                \
+  bool Inverse##name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
                      std::span<C> scratch);
 OSTREL_AVX512_CODELET(AVX512Size8Radix8Complex64Asm, Complex64)
 OSTREL_AVX512_CODELET(AVX512Size16Radix16Complex64Asm, Complex64)

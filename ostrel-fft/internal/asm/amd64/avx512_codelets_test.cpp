@@ -72,8 +72,10 @@ Vec<float> size8F(const Vec<float>& x, const Vec<float>&, bool inverse) {
     a[q] = x[q] + x[q + 4];
     b[q] = x[q] - x[q + 4];
   }
-  const Cx<float> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2], b[0] - model::rot(b[2], inverse)};
-  const Cx<float> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3], b[1] - model::rot(b[3], inverse)};
+  const Cx<float> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2],
+                          b[0] - model::rot(b[2], inverse)};
+  const Cx<float> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3],
+                          b[1] - model::rot(b[3], inverse)};
   const Cx<float> B[4] = {O[0], O[1] + model::rot(O[1], inverse), model::rot(O[2], inverse),
                           model::rot(O[3], inverse) - O[3]};
   Vec<float> X(8);
@@ -120,7 +122,8 @@ Vec<T> dft16(const Vec<T>& in, int off, int stride, const Vec<T>& tw, int ts, bo
   Vec<T> out(16);
   for (int k = 0; k < 4; ++k) {
     Cx<T> x[4], y[4];
-    for (int j = 0; j < 4; ++j) x[j] = j == 0 ? mid[k] : prod(mid[4 * j + k], tw[ts * j * k], inverse);
+    for (int j = 0; j < 4; ++j)
+      x[j] = j == 0 ? mid[k] : prod(mid[4 * j + k], tw[ts * j * k], inverse);
     model::bfly4(x[0], x[1], x[2], x[3], inverse, y);
     for (int c = 0; c < 4; ++c) out[k + 4 * c] = y[c];
   }
@@ -146,9 +149,12 @@ void dit8(const Cx<float>* x, Cx<float> w1, Cx<float> w3, bool inverse, Cx<float
     a[q] = x[q] + x[q + 4];
     b[q] = x[q] - x[q + 4];
   }
-  const Cx<float> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2], b[0] - model::rot(b[2], inverse)};
-  const Cx<float> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3], b[1] - model::rot(b[3], inverse)};
-  const Cx<float> t[4] = {O[0], prod(O[1], w1, inverse), model::rot(O[2], inverse), prod(O[3], w3, inverse)};
+  const Cx<float> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2],
+                          b[0] - model::rot(b[2], inverse)};
+  const Cx<float> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3],
+                          b[1] - model::rot(b[3], inverse)};
+  const Cx<float> t[4] = {O[0], prod(O[1], w1, inverse), model::rot(O[2], inverse),
+                          prod(O[3], w3, inverse)};
   for (int k = 0; k < 4; ++k) {
     X[k] = E[k] + t[k];
     X[k + 4] = E[k] - t[k];
@@ -161,7 +167,8 @@ Vec<float> size64F(const Vec<float>& x, const Vec<float>& tw, bool inverse) {
     Cx<float> col[8], out[8];
     for (int r = 0; r < 8; ++r) col[r] = x[8 * r + b];
     dit8(col, tw[8], tw[24], inverse, out);
-    for (int a = 0; a < 8; ++a) C[a][b] = a == 0 ? out[0] : prod(out[a], root<float>(64, a * b), inverse);
+    for (int a = 0; a < 8; ++a)
+      C[a][b] = a == 0 ? out[0] : prod(out[a], root<float>(64, a * b), inverse);
   }
   Vec<float> X(64);
   for (int a = 0; a < 8; ++a) {
@@ -204,8 +211,10 @@ Vec<double> size8D(const Vec<double>& x, const Vec<double>&, bool inverse) {
     s[k] = x[k] + x[k + 4];
     d[k] = x[k] - x[k + 4];
   }
-  const Cx<double> F[4] = {s[0] + s[2], d[0] + model::rot(d[2], inverse), s[0] - s[2], d[0] - model::rot(d[2], inverse)};
-  const Cx<double> G[4] = {s[1] + s[3], d[1] + model::rot(d[3], inverse), s[1] - s[3], d[1] - model::rot(d[3], inverse)};
+  const Cx<double> F[4] = {s[0] + s[2], d[0] + model::rot(d[2], inverse), s[0] - s[2],
+                           d[0] - model::rot(d[2], inverse)};
+  const Cx<double> G[4] = {s[1] + s[3], d[1] + model::rot(d[3], inverse), s[1] - s[3],
+                           d[1] - model::rot(d[3], inverse)};
   Vec<double> X(8);
   for (int k = 0; k < 4; ++k) {
     Cx<double> f = F[k], t;
@@ -232,13 +241,15 @@ Vec<double> dft64D(const Vec<double>& in, int off, int stride, bool inverse, dou
     for (int q = 0; q < 4; ++q) {
       Cx<double> y[4];
       model::bfly4(in[off + stride * (a + 4 * q)], in[off + stride * (a + 4 * q + 16)],
-                   in[off + stride * (a + 4 * q + 32)], in[off + stride * (a + 4 * q + 48)], inverse, y);
+                   in[off + stride * (a + 4 * q + 32)], in[off + stride * (a + 4 * q + 48)],
+                   inverse, y);
       for (int k1 = 0; k1 < 4; ++k1) T1[a][q + 4 * k1] = y[k1];
     }
     for (int c = 0; c < 4; ++c) {
       Cx<double> x[4], y[4];
       for (int b = 0; b < 4; ++b)
-        x[b] = b == 0 || c == 0 ? T1[a][4 * c + b] : prod(T1[a][4 * c + b], root<double>(16, b * c), inverse);
+        x[b] = b == 0 || c == 0 ? T1[a][4 * c + b]
+                                : prod(T1[a][4 * c + b], root<double>(16, b * c), inverse);
       model::bfly4(x[0], x[1], x[2], x[3], inverse, y);
       for (int k2 = 0; k2 < 4; ++k2) S[a][c + 4 * k2] = y[k2];
     }
@@ -262,7 +273,8 @@ Vec<double> size64D(const Vec<double>& x, const Vec<double>&, bool inverse) {
 }
 
 Vec<double> size128D(const Vec<double>& x, const Vec<double>&, bool inverse) {
-  const Vec<double> E = dft64D(x, 0, 2, inverse, 1.0 / 128), O = dft64D(x, 1, 2, inverse, 1.0 / 128);
+  const Vec<double> E = dft64D(x, 0, 2, inverse, 1.0 / 128),
+                    O = dft64D(x, 1, 2, inverse, 1.0 / 128);
   Vec<double> X(128);
   for (int k = 0; k < 64; ++k) {
     const Cx<double> t = prod(O[k], root<double>(128, k), inverse);
@@ -295,21 +307,71 @@ const std::vector<int> k32Reads = [] {
 }();
 
 const Member<Complex64> kSingle[] = {
-    {"Size8Radix8", 8, ForwardAVX512Size8Radix8Complex64Asm, InverseAVX512Size8Radix8Complex64Asm, size8F, {}},
-    {"Size16Radix16", 16, ForwardAVX512Size16Radix16Complex64Asm, InverseAVX512Size16Radix16Complex64Asm, size16F, {}},
-    {"Size32Radix4Then2", 32, ForwardAVX512Size32Radix4Then2Complex64Asm, InverseAVX512Size32Radix4Then2Complex64Asm, size32<float>, k32Reads},
-    {"Size64Radix2", 64, ForwardAVX512Size64Radix2Complex64Asm, InverseAVX512Size64Radix2Complex64Asm, size64F, {8, 24}},
-    {"Size64Radix4", 64, ForwardAVX512Size64Radix4Complex64Asm, InverseAVX512Size64Radix4Complex64Asm, size64F, {8, 24}},
-    {"Size128Radix8Then2", 128, ForwardAVX512Size128Radix8Then2Complex64Asm, InverseAVX512Size128Radix8Then2Complex64Asm, radix2F, upTo(64)},
-    {"Size256Radix8Then2", 256, ForwardAVX512Size256Radix8Then2Complex64Asm, InverseAVX512Size256Radix8Then2Complex64Asm, radix2F, upTo(128)},
+    {"Size8Radix8",
+     8,
+     ForwardAVX512Size8Radix8Complex64Asm,
+     InverseAVX512Size8Radix8Complex64Asm,
+     size8F,
+     {}},
+    {"Size16Radix16",
+     16,
+     ForwardAVX512Size16Radix16Complex64Asm,
+     InverseAVX512Size16Radix16Complex64Asm,
+     size16F,
+     {}},
+    {"Size32Radix4Then2", 32, ForwardAVX512Size32Radix4Then2Complex64Asm,
+     InverseAVX512Size32Radix4Then2Complex64Asm, size32<float>, k32Reads},
+    {"Size64Radix2",
+     64,
+     ForwardAVX512Size64Radix2Complex64Asm,
+     InverseAVX512Size64Radix2Complex64Asm,
+     size64F,
+     {8, 24}},
+    {"Size64Radix4",
+     64,
+     ForwardAVX512Size64Radix4Complex64Asm,
+     InverseAVX512Size64Radix4Complex64Asm,
+     size64F,
+     {8, 24}},
+    {"Size128Radix8Then2", 128, ForwardAVX512Size128Radix8Then2Complex64Asm,
+     InverseAVX512Size128Radix8Then2Complex64Asm, radix2F, upTo(64)},
+    {"Size256Radix8Then2", 256, ForwardAVX512Size256Radix8Then2Complex64Asm,
+     InverseAVX512Size256Radix8Then2Complex64Asm, radix2F, upTo(128)},
 };
 const Member<Complex128> kDouble[] = {
-    {"Size4Radix4", 4, ForwardAVX512Size4Radix4Complex128Asm, InverseAVX512Size4Radix4Complex128Asm, size4D, {}, false},
-    {"Size8Radix8", 8, ForwardAVX512Size8Radix8Complex128Asm, InverseAVX512Size8Radix8Complex128Asm, size8D, {}},
-    {"Size16Radix4", 16, ForwardAVX512Size16Radix4Complex128Asm, InverseAVX512Size16Radix4Complex128Asm, size16D, {0, 1, 2, 3, 4, 6, 9}},
-    {"Size32Radix4Then2", 32, ForwardAVX512Size32Radix4Then2Complex128Asm, InverseAVX512Size32Radix4Then2Complex128Asm, size32<double>, k32Reads},
-    {"Size64Radix4", 64, ForwardAVX512Size64Radix4Complex128Asm, InverseAVX512Size64Radix4Complex128Asm, size64D, {}},
-    {"Size128Radix4Then2", 128, ForwardAVX512Size128Radix4Then2Complex128Asm, InverseAVX512Size128Radix4Then2Complex128Asm, size128D, {}},
+    {"Size4Radix4",
+     4,
+     ForwardAVX512Size4Radix4Complex128Asm,
+     InverseAVX512Size4Radix4Complex128Asm,
+     size4D,
+     {},
+     false},
+    {"Size8Radix8",
+     8,
+     ForwardAVX512Size8Radix8Complex128Asm,
+     InverseAVX512Size8Radix8Complex128Asm,
+     size8D,
+     {}},
+    {"Size16Radix4",
+     16,
+     ForwardAVX512Size16Radix4Complex128Asm,
+     InverseAVX512Size16Radix4Complex128Asm,
+     size16D,
+     {0, 1, 2, 3, 4, 6, 9}},
+    {"Size32Radix4Then2", 32, ForwardAVX512Size32Radix4Then2Complex128Asm,
+     InverseAVX512Size32Radix4Then2Complex128Asm, size32<double>, k32Reads},
+    {"Size64Radix4",
+     64,
+     ForwardAVX512Size64Radix4Complex128Asm,
+     InverseAVX512Size64Radix4Complex128Asm,
+     size64D,
+     {}},
+    {"Size128Radix4Then2",
+     128,
+     ForwardAVX512Size128Radix4Then2Complex128Asm,
+     InverseAVX512Size128Radix4Then2Complex128Asm,
+     size128D,
+     {}},
 };
 
 TEST(AVX512Codelets, BuiltInTwiddlesHoldTheTransformsRoots) {
@@ -328,8 +390,10 @@ TEST(AVX512Codelets, BuiltInTwiddlesHoldTheTransformsRoots) {
         EXPECT_FALSE(std::signbit(w.re) && w.re == 0);
         EXPECT_FALSE(std::signbit(w.im) && w.im == 0);
       } else {
-        EXPECT_LE(std::abs(w.re - ref[k].re), std::abs(std::nextafter(ref[k].re, T(2)) - ref[k].re));
-        EXPECT_LE(std::abs(w.im - ref[k].im), std::abs(std::nextafter(ref[k].im, T(2)) - ref[k].im));
+        EXPECT_LE(std::abs(w.re - ref[k].re),
+                  std::abs(std::nextafter(ref[k].re, T(2)) - ref[k].re));
+        EXPECT_LE(std::abs(w.im - ref[k].im),
+                  std::abs(std::nextafter(ref[k].im, T(2)) - ref[k].im));
       }
     }
   };
@@ -339,27 +403,16 @@ TEST(AVX512Codelets, BuiltInTwiddlesHoldTheTransformsRoots) {
 
 template <class C>
 void expectModel(const Member<C>& m) {
+  SCOPED_TRACE(m.name);
   const auto tw = math::ComputeTwiddleFactors<C>(m.n);
-  for (bool inverse : {false, true}) {
-    SCOPED_TRACE(testing::Message() << m.name << (inverse ? " inverse" : " forward"));
-    bool tellsOther = false, tellsNone = false;
-    for (std::uint64_t seed : {1, 2, 3}) {
-      const auto x = testkit::RandomInput<C>(m.n, seed);
-      std::vector<C> got(m.n), scratch(m.n);
-      ASSERT_TRUE((inverse ? m.inverse : m.forward)(got, x, tw, scratch));
-      model::fusion = model::Fusion::Cross;
-      const auto want = m.model(model::of(x), model::of(tw), inverse);
-      EXPECT_TRUE(model::sameBits(&got[0].re, &want[0].re, 2 * m.n)) << "seed " << seed;
-      model::fusion = model::Fusion::Other;
-      tellsOther |= !model::sameBits(&want[0].re, &m.model(model::of(x), model::of(tw), inverse)[0].re, 2 * m.n);
-      model::fusion = model::Fusion::None;
-      tellsNone |= !model::sameBits(&want[0].re, &m.model(model::of(x), model::of(tw), inverse)[0].re, 2 * m.n);
-      model::fusion = model::Fusion::Cross;
-    }
-    if (m.fused) {
-      EXPECT_TRUE(tellsOther && tellsNone) << "inputs do not tell the roundings apart";
-    }
-  }
+  model::expectEqualsModel<C>(
+      m.n,
+      [&](const std::vector<C>& x, bool inverse, std::vector<C>& got) {
+        std::vector<C> scratch(x.size());
+        return (inverse ? m.inverse : m.forward)(got, x, tw, scratch);
+      },
+      [&](const auto& x, bool inverse) { return m.model(x, model::of(tw), inverse); }, m.fused,
+      {1, 2, 3}, testkit::RandomInput<C>);
 }
 
 TEST(AVX512Codelets, EqualTheirScalarModelsBitForBit) {

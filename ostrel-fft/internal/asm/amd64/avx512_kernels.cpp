@@ -62,8 +62,8 @@ struct VecD {
   static void st(double* p, V v) { _mm512_storeu_pd(p, v); }
   // Two 64-bit halves per value, so the hardware gather and scatter move whole values.
   static __m512i halves(const std::int64_t* idx) {
-    return _mm512_set_epi64(2 * idx[3] + 1, 2 * idx[3], 2 * idx[2] + 1, 2 * idx[2],
-                            2 * idx[1] + 1, 2 * idx[1], 2 * idx[0] + 1, 2 * idx[0]);
+    return _mm512_set_epi64(2 * idx[3] + 1, 2 * idx[3], 2 * idx[2] + 1, 2 * idx[2], 2 * idx[1] + 1,
+                            2 * idx[1], 2 * idx[0] + 1, 2 * idx[0]);
   }
   static V gat(const double* base, const std::int64_t* idx) {
     return _mm512_i64gather_pd(halves(idx), base, 8);
@@ -360,8 +360,10 @@ void size8Radix8F(float* dst, const float* src, bool inverse) {
     b[q] = Tr::sub(x[q], x[q + 4]);
   }
   const __m512 jb2 = rotDir<Tr>(b[2], inverse), jb3 = rotDir<Tr>(b[3], inverse);
-  const __m512 E[4] = {Tr::add(a[0], a[2]), Tr::add(b[0], jb2), Tr::sub(a[0], a[2]), Tr::sub(b[0], jb2)};
-  const __m512 O[4] = {Tr::add(a[1], a[3]), Tr::add(b[1], jb3), Tr::sub(a[1], a[3]), Tr::sub(b[1], jb3)};
+  const __m512 E[4] = {Tr::add(a[0], a[2]), Tr::add(b[0], jb2), Tr::sub(a[0], a[2]),
+                       Tr::sub(b[0], jb2)};
+  const __m512 O[4] = {Tr::add(a[1], a[3]), Tr::add(b[1], jb3), Tr::sub(a[1], a[3]),
+                       Tr::sub(b[1], jb3)};
   const __m512 jo3 = rotDir<Tr>(O[3], inverse);
   const __m512 B[4] = {O[0], Tr::add(O[1], rotDir<Tr>(O[1], inverse)), rotDir<Tr>(O[2], inverse),
                        Tr::add(jo3, Tr::negRe(Tr::negIm(O[3])))};
@@ -385,17 +387,23 @@ void size16Radix16F(float* dst, const float* src, bool inverse) {
   o.form = Form::DIF;
   const float* in = src;
   for (int span = 8; span >= 2; span /= 2) {
-    pass2<Tr>(buf, in, 8, [&](int t) {
-      const std::int64_t b = (t / span) * 2 * span, j = t % span;
-      return Two{b + j, b + j + span, rootOf<Tr>(16, j * (8 / span)), b + j, b + j + span};
-    }, o);
+    pass2<Tr>(
+        buf, in, 8,
+        [&](int t) {
+          const std::int64_t b = (t / span) * 2 * span, j = t % span;
+          return Two{b + j, b + j + span, rootOf<Tr>(16, j * (8 / span)), b + j, b + j + span};
+        },
+        o);
     in = buf;
   }
   o.scaleOut = inverse;
   o.scale = 1.0 / 16;
-  pass2<Tr>(dst, buf, 8, [&](int t) {
-    return Two{2 * t, 2 * t + 1, -1, rev(2 * t, 4), rev(2 * t + 1, 4)};
-  }, o);
+  pass2<Tr>(
+      dst, buf, 8,
+      [&](int t) {
+        return Two{2 * t, 2 * t + 1, -1, rev(2 * t, 4), rev(2 * t + 1, 4)};
+      },
+      o);
 }
 
 // The 16-point transform of in[off + stride·i] as 4 × 4: column butterflies over i, j, j+4,
@@ -406,35 +414,41 @@ void dft16(typename Tr::T* out, const typename Tr::T* in, std::int64_t off, std:
   typename Tr::T mid[32];
   Opts4 o;
   o.inverse = inverse;
-  pass4<Tr>(mid, in, 4, [&](int j) {
-    Four f{};
-    for (int m = 0; m < 4; ++m) {
-      f.i[m] = off + stride * (j + 4 * m);
-      f.w[m] = -1;
-      f.o[m] = 4 * j + m;
-    }
-    return f;
-  }, o);
+  pass4<Tr>(
+      mid, in, 4,
+      [&](int j) {
+        Four f{};
+        for (int m = 0; m < 4; ++m) {
+          f.i[m] = off + stride * (j + 4 * m);
+          f.w[m] = -1;
+          f.o[m] = 4 * j + m;
+        }
+        return f;
+      },
+      o);
   o.tw = tw;
   o.conj = inverse;
   o.scaleOut = scaleOut;
   o.scale = scale;
-  pass4<Tr>(out, mid, 4, [&](int k) {
-    Four f{};
-    for (int j = 0; j < 4; ++j) {
-      f.i[j] = 4 * j + k;
-      f.w[j] = j == 0 ? -1 : ts * j * k;
-      f.o[j] = k + 4 * j;
-    }
-    return f;
-  }, o);
+  pass4<Tr>(
+      out, mid, 4,
+      [&](int k) {
+        Four f{};
+        for (int j = 0; j < 4; ++j) {
+          f.i[j] = 4 * j + k;
+          f.w[j] = j == 0 ? -1 : ts * j * k;
+          f.o[j] = k + 4 * j;
+        }
+        return f;
+      },
+      o);
 }
 
 // 32 points: the 16-point transforms of the even and odd values with the even twiddles, then
 // X[k] = E[k] ± O[k]·tw[k].
 template <class Tr>
-void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src,
-                       const typename Tr::T* tw, bool inverse) {
+void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src, const typename Tr::T* tw,
+                       bool inverse) {
   typename Tr::T eo[64];
   dft16<Tr>(eo, src, 0, 2, tw, 2, inverse, false, 1);
   dft16<Tr>(eo + 32, src, 1, 2, tw, 2, inverse, false, 1);
@@ -443,7 +457,12 @@ void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src,
   o.conj = inverse;
   o.scaleOut = inverse;
   o.scale = 1.0 / 32;
-  pass2<Tr>(dst, eo, 16, [](int k) { return Two{k, 16 + k, k, k, 16 + k}; }, o);
+  pass2<Tr>(
+      dst, eo, 16,
+      [](int k) {
+        return Two{k, 16 + k, k, k, 16 + k};
+      },
+      o);
 }
 
 // The 8-point transform of the 64-point frame, one per lane: radix-2 layers on the rows in
@@ -460,7 +479,8 @@ void dit8F(const __m512* x, __m512 w1, __m512 w3, bool inverse, __m512* X) {
   const __m512 O[4] = {Tr::add(a[1], a[3]), Tr::add(b[1], rotDir<Tr>(b[3], inverse)),
                        Tr::sub(a[1], a[3]), Tr::sub(b[1], rotDir<Tr>(b[3], inverse))};
   const __m512 t[4] = {O[0], inverse ? cmulc<Tr>(O[1], w1) : cmul<Tr>(O[1], w1),
-                       rotDir<Tr>(O[2], inverse), inverse ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
+                       rotDir<Tr>(O[2], inverse),
+                       inverse ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
   for (int k = 0; k < 4; ++k) {
     X[k] = Tr::add(E[k], t[k]);
     X[k + 4] = Tr::sub(E[k], t[k]);
@@ -488,7 +508,8 @@ void size64F(float* dst, const float* src, const float* tw, bool inverse) {
     x[b] = Tr::gat(buf, idx);
   }
   dit8F(x, w1, w3, inverse, C);
-  for (int c = 0; c < 8; ++c) Tr::st(dst + 16 * c, inverse ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
+  for (int c = 0; c < 8; ++c)
+    Tr::st(dst + 16 * c, inverse ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
 }
 
 // 128 and 256 points: radix-2 decimation in time on bit-reversed loads; spans below N/2 take
@@ -499,9 +520,12 @@ void radix8Then2F(float* dst, const float* src, const float* tw, bool inverse) {
   constexpr int bits = N == 128 ? 7 : 8;
   float buf[2 * N];
   Opts o;
-  pass2<Tr>(buf, src, N / 2, [](int t) {
-    return Two{rev(2 * t, bits), rev(2 * t + 1, bits), -1, 2 * t, 2 * t + 1};
-  }, o);
+  pass2<Tr>(
+      buf, src, N / 2,
+      [](int t) {
+        return Two{rev(2 * t, bits), rev(2 * t + 1, bits), -1, 2 * t, 2 * t + 1};
+      },
+      o);
   o.conj = inverse;
   for (int span = 2; span < N; span *= 2) {
     const bool last = 2 * span == N;
@@ -510,11 +534,14 @@ void radix8Then2F(float* dst, const float* src, const float* tw, bool inverse) {
       o.scaleOut = inverse;
       o.scale = 1.0 / N;
     }
-    pass2<Tr>(last ? dst : buf, buf, N / 2, [&](int t) {
-      const std::int64_t b = (t / span) * 2 * span, j = t % span;
-      const std::int64_t w = last ? j : rootOf<Tr>(2 * span, j);
-      return Two{b + j, b + j + span, w, b + j, b + j + span};
-    }, o);
+    pass2<Tr>(
+        last ? dst : buf, buf, N / 2,
+        [&](int t) {
+          const std::int64_t b = (t / span) * 2 * span, j = t % span;
+          const std::int64_t w = last ? j : rootOf<Tr>(2 * span, j);
+          return Two{b + j, b + j + span, w, b + j, b + j + span};
+        },
+        o);
   }
 }
 
@@ -538,8 +565,10 @@ void size8D(double* dst, const double* src, bool inverse) {
     d[k] = Tr::sub(a, b);
   }
   const __m512d jd2 = rotDir<Tr>(d[2], inverse), jd3 = rotDir<Tr>(d[3], inverse);
-  const __m512d F[4] = {Tr::add(s[0], s[2]), Tr::add(d[0], jd2), Tr::sub(s[0], s[2]), Tr::sub(d[0], jd2)};
-  const __m512d G[4] = {Tr::add(s[1], s[3]), Tr::add(d[1], jd3), Tr::sub(s[1], s[3]), Tr::sub(d[1], jd3)};
+  const __m512d F[4] = {Tr::add(s[0], s[2]), Tr::add(d[0], jd2), Tr::sub(s[0], s[2]),
+                        Tr::sub(d[0], jd2)};
+  const __m512d G[4] = {Tr::add(s[1], s[3]), Tr::add(d[1], jd3), Tr::sub(s[1], s[3]),
+                        Tr::sub(d[1], jd3)};
   for (int k = 0; k < 4; ++k) {
     __m512d w = bcast<Tr>(roots<Tr>(), rootOf<Tr>(8, k));
     __m512d f = F[k], t;
@@ -565,41 +594,50 @@ void dft64D(double* out, const double* in, std::int64_t off, std::int64_t stride
   Opts4 o;
   o.inverse = inverse;
   // T[a][q + 4·k1] at 16a + q + 4k1.
-  pass4<Tr>(t1, in, 16, [&](int g) {
-    const std::int64_t a = g / 4, q = g % 4;
-    Four f{};
-    for (int p = 0; p < 4; ++p) {
-      f.i[p] = off + stride * (a + 4 * q + 16 * p);
-      f.w[p] = -1;
-      f.o[p] = 16 * a + q + 4 * p;
-    }
-    return f;
-  }, o);
+  pass4<Tr>(
+      t1, in, 16,
+      [&](int g) {
+        const std::int64_t a = g / 4, q = g % 4;
+        Four f{};
+        for (int p = 0; p < 4; ++p) {
+          f.i[p] = off + stride * (a + 4 * q + 16 * p);
+          f.w[p] = -1;
+          f.o[p] = 16 * a + q + 4 * p;
+        }
+        return f;
+      },
+      o);
   o.conj = inverse;
   // S[a][c + 4·k2] at 16a + c + 4k2.
-  pass4<Tr>(t2, t1, 16, [&](int g) {
-    const std::int64_t a = g / 4, c = g % 4;
-    Four f{};
-    for (int b = 0; b < 4; ++b) {
-      f.i[b] = 16 * a + 4 * c + b;
-      f.w[b] = b == 0 || c == 0 ? -1 : rootOf<Tr>(16, b * c);
-      f.o[b] = 16 * a + c + 4 * b;
-    }
-    return f;
-  }, o);
+  pass4<Tr>(
+      t2, t1, 16,
+      [&](int g) {
+        const std::int64_t a = g / 4, c = g % 4;
+        Four f{};
+        for (int b = 0; b < 4; ++b) {
+          f.i[b] = 16 * a + 4 * c + b;
+          f.w[b] = b == 0 || c == 0 ? -1 : rootOf<Tr>(16, b * c);
+          f.o[b] = 16 * a + c + 4 * b;
+        }
+        return f;
+      },
+      o);
   if (inverse) {
     o.twScale = fold;
     o.scaleLeg0 = true;
   }
-  pass4<Tr>(out, t2, 16, [&](int k) {
-    Four f{};
-    for (int a = 0; a < 4; ++a) {
-      f.i[a] = 16 * a + k;
-      f.w[a] = a == 0 ? -1 : rootOf<Tr>(64, a * k);
-      f.o[a] = k + 16 * a;
-    }
-    return f;
-  }, o);
+  pass4<Tr>(
+      out, t2, 16,
+      [&](int k) {
+        Four f{};
+        for (int a = 0; a < 4; ++a) {
+          f.i[a] = 16 * a + k;
+          f.w[a] = a == 0 ? -1 : rootOf<Tr>(64, a * k);
+          f.o[a] = k + 16 * a;
+        }
+        return f;
+      },
+      o);
 }
 
 void size128D(double* dst, const double* src, bool inverse) {
@@ -609,11 +647,15 @@ void size128D(double* dst, const double* src, bool inverse) {
   dft64D(eo + 128, src, 1, 2, inverse, 1.0 / 128);
   Opts o;
   o.conj = inverse;
-  pass2<Tr>(dst, eo, 64, [](int k) { return Two{k, 64 + k, rootOf<Tr>(128, k), k, 64 + k}; }, o);
+  pass2<Tr>(
+      dst, eo, 64,
+      [](int k) {
+        return Two{k, 64 + k, rootOf<Tr>(128, k), k, 64 + k};
+      },
+      o);
 }
 
 }  // namespace
-
 
 void radix2Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int64_t* bitrev, std::int64_t n, bool inverse) {

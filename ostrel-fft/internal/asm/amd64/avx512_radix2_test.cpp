@@ -25,7 +25,8 @@ using Kernel = bool (*)(std::span<Complex64>, std::span<const Complex64>,
                         std::span<const std::int64_t>);
 
 // Every stage multiplies every upper leg, column 0 and the first stage included.
-std::vector<Cx<float>> radix2Model(const std::vector<Cx<float>>& x, const std::vector<Cx<float>>& tw,
+std::vector<Cx<float>> radix2Model(const std::vector<Cx<float>>& x,
+                                   const std::vector<Cx<float>>& tw,
                                    const std::vector<std::int64_t>& bitrev, bool inverse) {
   const std::int64_t n = static_cast<std::int64_t>(x.size());
   std::vector<Cx<float>> w(x.size());
@@ -65,7 +66,8 @@ TEST(AVX512Radix2, EdgeLengths) {
     EXPECT_FALSE(k({}, one, tw, scr, br));
     for (std::int64_t n : {2, 4, 8, 24}) {
       SCOPED_TRACE(n);
-      testkit::CanaryArray<Complex64> src(testkit::RandomInput<Complex64>(n, 1)), dst(n), t(n), s(n);
+      testkit::CanaryArray<Complex64> src(testkit::RandomInput<Complex64>(n, 1)), dst(n), t(n),
+          s(n);
       const std::vector<std::int64_t> bitrev(n, 0);
       const auto d0 = dst.Snapshot(), s0 = s.Snapshot();
       EXPECT_FALSE(k(dst.View(), src.ConstView(), t.ConstView(), s.View(), bitrev));
@@ -84,12 +86,15 @@ TEST(AVX512Radix2, ShortArraysAreRefusedAndNothingWritten) {
     const char* what;
     std::int64_t dst, twiddle, scratch, bitrev;
   };
-  const Case cases[] = {{"dst", n - 1, n, n, n}, {"twiddle", n, n - 1, n, n},
-                        {"scratch", n, n, n - 1, n}, {"bitrev", n, n, n, n - 1}};
+  const Case cases[] = {{"dst", n - 1, n, n, n},
+                        {"twiddle", n, n - 1, n, n},
+                        {"scratch", n, n, n - 1, n},
+                        {"bitrev", n, n, n, n - 1}};
   for (Kernel k : {ForwardAVX512Complex64Asm, InverseAVX512Complex64Asm}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
-      testkit::CanaryArray<Complex64> src(x), dst(c.dst), t(std::span<const Complex64>(tw).first(c.twiddle)), s(c.scratch);
+      testkit::CanaryArray<Complex64> src(x), dst(c.dst),
+          t(std::span<const Complex64>(tw).first(c.twiddle)), s(c.scratch);
       const auto d0 = dst.Snapshot(), s0 = s.Snapshot(), x0 = src.Snapshot();
       EXPECT_FALSE(k(dst.View(), src.ConstView(), t.ConstView(), s.View(),
                      std::span<const std::int64_t>(bitrev).first(c.bitrev)));
@@ -113,7 +118,8 @@ TEST(AVX512Radix2, EqualsTheScalarModelAndTheTransform) {
       const auto want = radix2Model(model::of(x), model::of(tw), bitrev, inverse);
       EXPECT_TRUE(model::sameBits(&got[0].re, &want[0].re, 2 * n));
       model::fusion = model::Fusion::Other;
-      EXPECT_FALSE(model::sameBits(&want[0].re, &radix2Model(model::of(x), model::of(tw), bitrev, inverse)[0].re, 2 * n));
+      EXPECT_FALSE(model::sameBits(
+          &want[0].re, &radix2Model(model::of(x), model::of(tw), bitrev, inverse)[0].re, 2 * n));
       model::fusion = model::Fusion::Cross;
       EXPECT_TRUE(testkit::MatchesReference<Complex64>(got, x, inverse));
       // In place: the same bits, computed in scratch.

@@ -33,4 +33,16 @@ bool anySizeLengthsOK(std::size_t radix, std::size_t minimum, std::span<C> dst,
          groups.size() >= n / radix;
 }
 
+// The span entry of an any-size kernel: the length tests, then the raw entry with the arrays as
+// reals, the group indices, n and the kernel's own scalars.
+template <class C, class Raw, class... Scalars>
+bool anySizeKernel(std::size_t radix, std::size_t minimum, std::span<C> dst, std::span<const C> src,
+                   std::span<const C> twiddle, std::span<C> scratch,
+                   std::span<const std::int32_t> groups, Raw raw, Scalars... scalars) {
+  if (!anySizeLengthsOK(radix, minimum, dst, src, twiddle, scratch, groups)) return false;
+  raw(reals(dst), reals(src), reals(twiddle), reals(scratch), groups.data(),
+      static_cast<std::int64_t>(src.size()), scalars...);
+  return true;
+}
+
 }  // namespace ostrel::fft::amd64

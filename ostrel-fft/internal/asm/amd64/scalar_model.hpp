@@ -5,9 +5,12 @@
 // `Fusion` lets a test prove that its inputs tell the roundings apart: the model with the other
 // product rounded, or with no fusion at all, must give other bits.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace ostrel::fft::amd64::model {
@@ -25,11 +28,26 @@ struct Cx {
   T re, im;
 };
 
-template <class T> Cx<T> operator+(Cx<T> a, Cx<T> b) { return {a.re + b.re, a.im + b.im}; }
-template <class T> Cx<T> operator-(Cx<T> a, Cx<T> b) { return {a.re - b.re, a.im - b.im}; }
-template <class T> Cx<T> scale(Cx<T> a, T s) { return {a.re * s, a.im * s}; }
-template <class T> Cx<T> conj(Cx<T> a) { return {a.re, -a.im}; }
-template <class T> Cx<T> neg(Cx<T> a) { return {-a.re, -a.im}; }
+template <class T>
+Cx<T> operator+(Cx<T> a, Cx<T> b) {
+  return {a.re + b.re, a.im + b.im};
+}
+template <class T>
+Cx<T> operator-(Cx<T> a, Cx<T> b) {
+  return {a.re - b.re, a.im - b.im};
+}
+template <class T>
+Cx<T> scale(Cx<T> a, T s) {
+  return {a.re * s, a.im * s};
+}
+template <class T>
+Cx<T> conj(Cx<T> a) {
+  return {a.re, -a.im};
+}
+template <class T>
+Cx<T> neg(Cx<T> a) {
+  return {-a.re, -a.im};
+}
 
 // x·w: re = a·c − rnd(b·d), im = b·c + rnd(a·d).
 template <class T>
@@ -109,6 +127,18 @@ void bfly8(const Cx<T>* x, bool inverse, T root2, Cx<T>* X) {
   X[7] = e3 - t3;
 }
 
+// The radix-2 stage over the two halves with the table entries from `off`.
+template <class T>
+void radix2Tail(std::vector<Cx<T>>& w, const std::vector<Cx<T>>& tw, std::int64_t off) {
+  const std::size_t h = w.size() / 2;
+  for (std::size_t p = 0; p < h; ++p) {
+    const Cx<T> t = mul(w[h + p], tw[off + p]);
+    const Cx<T> a = w[p];
+    w[p] = a + t;
+    w[h + p] = a - t;
+  }
+}
+
 // Any-size radix-4 over the packed table; fused gives the same arithmetic, so it is not a
 // parameter.
 template <class T>
@@ -136,14 +166,7 @@ std::vector<Cx<T>> radix4Any(const std::vector<Cx<T>>& src, const std::vector<Cx
     }
     off += 3 * m;
   }
-  if (limit < n) {
-    for (std::int64_t p = 0; p < n / 2; ++p) {
-      const Cx<T> t = mul(w[n / 2 + p], tw[off + p]);
-      const Cx<T> a = w[p];
-      w[p] = a + t;
-      w[n / 2 + p] = a - t;
-    }
-  }
+  if (limit < n) radix2Tail(w, tw, off);
   return w;
 }
 
@@ -173,12 +196,7 @@ std::vector<Cx<T>> radix8Any(const std::vector<Cx<T>>& src, const std::vector<Cx
     off += 7 * m;
   }
   if (2 * limit == n) {
-    for (std::int64_t p = 0; p < n / 2; ++p) {
-      const Cx<T> t = mul(w[n / 2 + p], tw[off + p]);
-      const Cx<T> a = w[p];
-      w[p] = a + t;
-      w[n / 2 + p] = a - t;
-    }
+    radix2Tail(w, tw, off);
   } else if (4 * limit == n) {
     const std::int64_t q = n / 4;
     for (std::int64_t p = 0; p < q; ++p) {
@@ -202,6 +220,36 @@ std::vector<Cx<decltype(C::re)>> of(const std::vector<C>& v) {
 template <class T>
 bool sameBits(const T* a, const T* b, std::size_t count) {
   return std::memcmp(a, b, count * sizeof(T)) == 0;
+}
+
+// A kernel equals its model bit for bit on each seed's input, and for each wrong rounding rule
+// at least one input gives other bits (when `rounded`: the kernel has fused products), so the
+// comparison could catch a swapped or contracted product. run(x, inverse, got) calls the kernel;
+// want(x, inverse) is the model.
+template <class C, class Run, class Want>
+void expectEqualsModel(std::int64_t n, Run run, Want want, bool rounded,
+                       std::initializer_list<std::uint64_t> seeds,
+                       std::vector<C> (*input)(std::int64_t, std::uint64_t)) {
+  for (bool inverse : {false, true}) {
+    SCOPED_TRACE(inverse ? "inverse" : "forward");
+    bool tellsOther = false, tellsNone = false;
+    for (std::uint64_t seed : seeds) {
+      const std::vector<C> x = input(n, seed);
+      std::vector<C> got(x.size());
+      ASSERT_TRUE(run(x, inverse, got));
+      fusion = Fusion::Cross;
+      const auto exact = want(of(x), inverse);
+      EXPECT_TRUE(sameBits(&got[0].re, &exact[0].re, 2 * x.size())) << "seed " << seed;
+      fusion = Fusion::Other;
+      tellsOther |= !sameBits(&exact[0].re, &want(of(x), inverse)[0].re, 2 * x.size());
+      fusion = Fusion::None;
+      tellsNone |= !sameBits(&exact[0].re, &want(of(x), inverse)[0].re, 2 * x.size());
+      fusion = Fusion::Cross;
+    }
+    if (rounded) {
+      EXPECT_TRUE(tellsOther && tellsNone) << "inputs do not tell the roundings apart";
+    }
+  }
 }
 
 }  // namespace ostrel::fft::amd64::model
