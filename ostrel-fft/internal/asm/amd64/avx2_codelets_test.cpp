@@ -91,20 +91,10 @@ Vec<T> size8Radix4Model(const Vec<T>& x, const Vec<T>& tw, bool inverse) {
 // The 8-point radix-8 scheme over x[0..7] with the four twiddles w (used unconjugated).
 template <class T>
 void radix8Scheme(const Cx<T>* x, const Cx<T>* w, bool inverse, bool mulZero, Cx<T>* y) {
-  Cx<T> a[4], b[4];
-  for (int q = 0; q < 4; ++q) {
-    a[q] = x[q] + x[q + 4];
-    b[q] = x[q] - x[q + 4];
-  }
-  const Cx<T> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2],
-                      b[0] - model::rot(b[2], inverse)};
-  const Cx<T> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3],
-                      b[1] - model::rot(b[3], inverse)};
-  for (int k = 0; k < 4; ++k) {
-    const Cx<T> t = (k == 0 && !mulZero) ? O[0] : model::mul(O[k], w[k]);
-    y[k] = E[k] + t;
-    y[k + 4] = E[k] - t;
-  }
+  Cx<T> E[4], O[4], t[4];
+  model::halves8(x, inverse, E, O);
+  for (int k = 0; k < 4; ++k) t[k] = (k == 0 && !mulZero) ? O[0] : model::mul(O[k], w[k]);
+  model::join8(E, t, y);
 }
 
 template <class T>

@@ -190,19 +190,11 @@ template <class Tr, bool MulZero>
 void radix8Scheme(const typename Tr::V* x, const typename Tr::V* w, bool inverse,
                   typename Tr::V* X) {
   using V = typename Tr::V;
-  V a[4], b[4];
-  for (int q = 0; q < 4; ++q) {
-    a[q] = Tr::add(x[q], x[q + 4]);
-    b[q] = Tr::sub(x[q], x[q + 4]);
-  }
-  V jb2 = rotDir<Tr>(b[2], inverse), jb3 = rotDir<Tr>(b[3], inverse);
-  V E[4] = {Tr::add(a[0], a[2]), Tr::add(b[0], jb2), Tr::sub(a[0], a[2]), Tr::sub(b[0], jb2)};
-  V O[4] = {Tr::add(a[1], a[3]), Tr::add(b[1], jb3), Tr::sub(a[1], a[3]), Tr::sub(b[1], jb3)};
-  for (int k = 0; k < 4; ++k) {
-    V t = (k == 0 && !MulZero) ? O[k] : (inverse ? cmulc<Tr>(O[k], w[k]) : cmul<Tr>(O[k], w[k]));
-    X[k] = Tr::add(E[k], t);
-    X[k + 4] = Tr::sub(E[k], t);
-  }
+  V E[4], O[4], t[4];
+  halves8<Tr>(x, inverse, E, O);
+  for (int k = 0; k < 4; ++k)
+    t[k] = (k == 0 && !MulZero) ? O[k] : (inverse ? cmulc<Tr>(O[k], w[k]) : cmul<Tr>(O[k], w[k]));
+  join8<Tr>(E, t, X);
 }
 
 template <class Tr, bool MulZero>

@@ -67,15 +67,8 @@ std::int64_t rev(std::int64_t i, int bits) {
 
 // 8 points, single: the √½ factors fused into the last additions.
 Vec<float> size8F(const Vec<float>& x, const Vec<float>&, bool inverse) {
-  Cx<float> a[4], b[4];
-  for (int q = 0; q < 4; ++q) {
-    a[q] = x[q] + x[q + 4];
-    b[q] = x[q] - x[q + 4];
-  }
-  const Cx<float> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2],
-                          b[0] - model::rot(b[2], inverse)};
-  const Cx<float> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3],
-                          b[1] - model::rot(b[3], inverse)};
+  Cx<float> E[4], O[4];
+  model::halves8(x.data(), inverse, E, O);
   const Cx<float> B[4] = {O[0], O[1] + model::rot(O[1], inverse), model::rot(O[2], inverse),
                           model::rot(O[3], inverse) - O[3]};
   Vec<float> X(8);
@@ -144,21 +137,11 @@ Vec<T> size32(const Vec<T>& x, const Vec<T>& tw, bool inverse) {
 
 // 64 points, single: 8 × 8 with W8 rotations from tw[8] and tw[24].
 void dit8(const Cx<float>* x, Cx<float> w1, Cx<float> w3, bool inverse, Cx<float>* X) {
-  Cx<float> a[4], b[4];
-  for (int q = 0; q < 4; ++q) {
-    a[q] = x[q] + x[q + 4];
-    b[q] = x[q] - x[q + 4];
-  }
-  const Cx<float> E[4] = {a[0] + a[2], b[0] + model::rot(b[2], inverse), a[0] - a[2],
-                          b[0] - model::rot(b[2], inverse)};
-  const Cx<float> O[4] = {a[1] + a[3], b[1] + model::rot(b[3], inverse), a[1] - a[3],
-                          b[1] - model::rot(b[3], inverse)};
+  Cx<float> E[4], O[4];
+  model::halves8(x, inverse, E, O);
   const Cx<float> t[4] = {O[0], prod(O[1], w1, inverse), model::rot(O[2], inverse),
                           prod(O[3], w3, inverse)};
-  for (int k = 0; k < 4; ++k) {
-    X[k] = E[k] + t[k];
-    X[k + 4] = E[k] - t[k];
-  }
+  model::join8(E, t, X);
 }
 
 Vec<float> size64F(const Vec<float>& x, const Vec<float>& tw, bool inverse) {
@@ -206,15 +189,8 @@ Vec<double> size4D(const Vec<double>& x, const Vec<double>&, bool inverse) {
 }
 
 Vec<double> size8D(const Vec<double>& x, const Vec<double>&, bool inverse) {
-  Cx<double> s[4], d[4];
-  for (int k = 0; k < 4; ++k) {
-    s[k] = x[k] + x[k + 4];
-    d[k] = x[k] - x[k + 4];
-  }
-  const Cx<double> F[4] = {s[0] + s[2], d[0] + model::rot(d[2], inverse), s[0] - s[2],
-                           d[0] - model::rot(d[2], inverse)};
-  const Cx<double> G[4] = {s[1] + s[3], d[1] + model::rot(d[3], inverse), s[1] - s[3],
-                           d[1] - model::rot(d[3], inverse)};
+  Cx<double> F[4], G[4];
+  model::halves8(x.data(), inverse, F, G);
   Vec<double> X(8);
   for (int k = 0; k < 4; ++k) {
     Cx<double> f = F[k], t;

@@ -354,16 +354,8 @@ void size8Radix8F(float* dst, const float* src, bool inverse) {
   using Tr = VecF;
   __m512 x[8];
   for (int k = 0; k < 8; ++k) x[k] = bcast<Tr>(src, k);
-  __m512 a[4], b[4];
-  for (int q = 0; q < 4; ++q) {
-    a[q] = Tr::add(x[q], x[q + 4]);
-    b[q] = Tr::sub(x[q], x[q + 4]);
-  }
-  const __m512 jb2 = rotDir<Tr>(b[2], inverse), jb3 = rotDir<Tr>(b[3], inverse);
-  const __m512 E[4] = {Tr::add(a[0], a[2]), Tr::add(b[0], jb2), Tr::sub(a[0], a[2]),
-                       Tr::sub(b[0], jb2)};
-  const __m512 O[4] = {Tr::add(a[1], a[3]), Tr::add(b[1], jb3), Tr::sub(a[1], a[3]),
-                       Tr::sub(b[1], jb3)};
+  __m512 E[4], O[4];
+  halves8<Tr>(x, inverse, E, O);
   const __m512 jo3 = rotDir<Tr>(O[3], inverse);
   const __m512 B[4] = {O[0], Tr::add(O[1], rotDir<Tr>(O[1], inverse)), rotDir<Tr>(O[2], inverse),
                        Tr::add(jo3, Tr::negRe(Tr::negIm(O[3])))};
@@ -469,22 +461,12 @@ void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src, const typ
 // bit-reversed order, W8 and W8^3 as products with tw[8] and tw[24].
 void dit8F(const __m512* x, __m512 w1, __m512 w3, bool inverse, __m512* X) {
   using Tr = VecF;
-  __m512 a[4], b[4];
-  for (int q = 0; q < 4; ++q) {
-    a[q] = Tr::add(x[q], x[q + 4]);
-    b[q] = Tr::sub(x[q], x[q + 4]);
-  }
-  const __m512 E[4] = {Tr::add(a[0], a[2]), Tr::add(b[0], rotDir<Tr>(b[2], inverse)),
-                       Tr::sub(a[0], a[2]), Tr::sub(b[0], rotDir<Tr>(b[2], inverse))};
-  const __m512 O[4] = {Tr::add(a[1], a[3]), Tr::add(b[1], rotDir<Tr>(b[3], inverse)),
-                       Tr::sub(a[1], a[3]), Tr::sub(b[1], rotDir<Tr>(b[3], inverse))};
+  __m512 E[4], O[4];
+  halves8<Tr>(x, inverse, E, O);
   const __m512 t[4] = {O[0], inverse ? cmulc<Tr>(O[1], w1) : cmul<Tr>(O[1], w1),
                        rotDir<Tr>(O[2], inverse),
                        inverse ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
-  for (int k = 0; k < 4; ++k) {
-    X[k] = Tr::add(E[k], t[k]);
-    X[k + 4] = Tr::sub(E[k], t[k]);
-  }
+  join8<Tr>(E, t, X);
 }
 
 // 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows.
@@ -558,17 +540,9 @@ void size4D(double* dst, const double* src, bool inverse) {
 // inverse with W8^k/8 conjugated and F/8).
 void size8D(double* dst, const double* src, bool inverse) {
   using Tr = VecD;
-  __m512d s[4], d[4];
-  for (int k = 0; k < 4; ++k) {
-    const __m512d a = bcast<Tr>(src, k), b = bcast<Tr>(src, k + 4);
-    s[k] = Tr::add(a, b);
-    d[k] = Tr::sub(a, b);
-  }
-  const __m512d jd2 = rotDir<Tr>(d[2], inverse), jd3 = rotDir<Tr>(d[3], inverse);
-  const __m512d F[4] = {Tr::add(s[0], s[2]), Tr::add(d[0], jd2), Tr::sub(s[0], s[2]),
-                        Tr::sub(d[0], jd2)};
-  const __m512d G[4] = {Tr::add(s[1], s[3]), Tr::add(d[1], jd3), Tr::sub(s[1], s[3]),
-                        Tr::sub(d[1], jd3)};
+  __m512d x[8], F[4], G[4];
+  for (int k = 0; k < 8; ++k) x[k] = bcast<Tr>(src, k);
+  halves8<Tr>(x, inverse, F, G);
   for (int k = 0; k < 4; ++k) {
     __m512d w = bcast<Tr>(roots<Tr>(), rootOf<Tr>(8, k));
     __m512d f = F[k], t;

@@ -102,29 +102,42 @@ void bfly4(Cx<T> x0, Cx<T> x1, Cx<T> x2, Cx<T> x3, bool inverse, Cx<T>* y) {
   y[3] = b + id;
 }
 
-// The 8-point transform of the any-size kernels (√½ as an ordinary product).
+// The two 4-point halves of an 8-point transform: E of a0, a2, b0, b2 and O of a1, a3, b1, b3,
+// a_q = x_q + x_(q+4), b_q = x_q − x_(q+4).
 template <class T>
-void bfly8(const Cx<T>* x, bool inverse, T root2, Cx<T>* X) {
+void halves8(const Cx<T>* x, bool inverse, Cx<T>* E, Cx<T>* O) {
   Cx<T> a[4], b[4];
   for (int q = 0; q < 4; ++q) {
     a[q] = x[q] + x[q + 4];
     b[q] = x[q] - x[q + 4];
   }
-  const Cx<T> e0 = a[0] + a[2], e2 = a[0] - a[2];
-  const Cx<T> e1 = b[0] + rot(b[2], inverse), e3 = b[0] - rot(b[2], inverse);
-  const Cx<T> o0 = a[1] + a[3], o2 = a[1] - a[3];
-  const Cx<T> o1 = b[1] + rot(b[3], inverse), o3 = b[1] - rot(b[3], inverse);
-  const Cx<T> t1 = scale(o1 + rot(o1, inverse), root2);
-  const Cx<T> t2 = rot(o2, inverse);
-  const Cx<T> t3 = scale(rot(o3, inverse) - o3, root2);
-  X[0] = e0 + o0;
-  X[4] = e0 - o0;
-  X[1] = e1 + t1;
-  X[5] = e1 - t1;
-  X[2] = e2 + t2;
-  X[6] = e2 - t2;
-  X[3] = e3 + t3;
-  X[7] = e3 - t3;
+  E[0] = a[0] + a[2];
+  E[1] = b[0] + rot(b[2], inverse);
+  E[2] = a[0] - a[2];
+  E[3] = b[0] - rot(b[2], inverse);
+  O[0] = a[1] + a[3];
+  O[1] = b[1] + rot(b[3], inverse);
+  O[2] = a[1] - a[3];
+  O[3] = b[1] - rot(b[3], inverse);
+}
+
+// X[k] = E[k] + t[k], X[k + 4] = E[k] − t[k].
+template <class T>
+void join8(const Cx<T>* E, const Cx<T>* t, Cx<T>* X) {
+  for (int k = 0; k < 4; ++k) {
+    X[k] = E[k] + t[k];
+    X[k + 4] = E[k] - t[k];
+  }
+}
+
+// The 8-point transform of the any-size kernels (√½ as an ordinary product).
+template <class T>
+void bfly8(const Cx<T>* x, bool inverse, T root2, Cx<T>* X) {
+  Cx<T> E[4], O[4];
+  halves8(x, inverse, E, O);
+  const Cx<T> t[4] = {O[0], scale(O[1] + rot(O[1], inverse), root2), rot(O[2], inverse),
+                      scale(rot(O[3], inverse) - O[3], root2)};
+  join8(E, t, X);
 }
 
 // The radix-2 stage over the two halves with the table entries from `off`.
