@@ -152,34 +152,47 @@ void radix2Tail(std::vector<Cx<T>>& w, const std::vector<Cx<T>>& tw, std::int64_
   }
 }
 
+// The shared schedule of the any-size kernels: a first radix-R stage gathering its legs at
+// groups[g] + r·n/R, outputs scaled; then radix-R stages of span m = R, R², ... while R·m ≤ limit,
+// each reading the next (R − 1)·m table entries. Returns the table offset of the tail.
+template <int R, class T, class Bfly>
+std::int64_t anySizeStages(std::vector<Cx<T>>& w, const std::vector<Cx<T>>& src,
+                           const std::vector<Cx<T>>& tw, const std::vector<std::int32_t>& groups,
+                           std::int64_t limit, T s, Bfly bfly) {
+  const std::int64_t n = static_cast<std::int64_t>(src.size());
+  for (std::int64_t g = 0; g < n / R; ++g) {
+    Cx<T> x[R], y[R];
+    for (int r = 0; r < R; ++r) x[r] = src[groups[g] + r * n / R];
+    bfly(x, y);
+    for (int k = 0; k < R; ++k) w[R * g + k] = scale(y[k], s);
+  }
+  std::int64_t off = 0;
+  for (std::int64_t m = R; R * m <= limit; m *= R) {
+    for (std::int64_t b = 0; b < n; b += R * m) {
+      for (std::int64_t j = 0; j < m; ++j) {
+        Cx<T> x[R], y[R];
+        x[0] = w[b + j];
+        for (int r = 1; r < R; ++r) x[r] = mul(w[b + r * m + j], tw[off + (r - 1) * m + j]);
+        bfly(x, y);
+        for (int k = 0; k < R; ++k) w[b + k * m + j] = y[k];
+      }
+    }
+    off += (R - 1) * m;
+  }
+  return off;
+}
+
 // Any-size radix-4 over the packed table; fused gives the same arithmetic, so it is not a
 // parameter.
 template <class T>
 std::vector<Cx<T>> radix4Any(const std::vector<Cx<T>>& src, const std::vector<Cx<T>>& tw,
                              const std::vector<std::int32_t>& groups, std::int64_t limit,
                              bool inverse, T s) {
-  const std::int64_t n = static_cast<std::int64_t>(src.size());
   std::vector<Cx<T>> w(src.size());
-  for (std::int64_t g = 0; g < n / 4; ++g) {
-    Cx<T> y[4];
-    const std::int64_t b = groups[g];
-    bfly4(src[b], src[b + n / 4], src[b + n / 2], src[b + 3 * n / 4], inverse, y);
-    for (int k = 0; k < 4; ++k) w[4 * g + k] = scale(y[k], s);
-  }
-  std::int64_t off = 0;
-  for (std::int64_t m = 4; 4 * m <= limit; m *= 4) {
-    for (std::int64_t b = 0; b < n; b += 4 * m) {
-      for (std::int64_t j = 0; j < m; ++j) {
-        Cx<T> x[4], y[4];
-        x[0] = w[b + j];
-        for (int r = 1; r < 4; ++r) x[r] = mul(w[b + r * m + j], tw[off + (r - 1) * m + j]);
-        bfly4(x[0], x[1], x[2], x[3], inverse, y);
-        for (int k = 0; k < 4; ++k) w[b + k * m + j] = y[k];
-      }
-    }
-    off += 3 * m;
-  }
-  if (limit < n) radix2Tail(w, tw, off);
+  const std::int64_t off = anySizeStages<4>(
+      w, src, tw, groups, limit, s,
+      [&](const Cx<T>* x, Cx<T>* y) { bfly4(x[0], x[1], x[2], x[3], inverse, y); });
+  if (limit < static_cast<std::int64_t>(src.size())) radix2Tail(w, tw, off);
   return w;
 }
 
@@ -189,25 +202,8 @@ std::vector<Cx<T>> radix8Any(const std::vector<Cx<T>>& src, const std::vector<Cx
                              bool inverse, T s, T root2) {
   const std::int64_t n = static_cast<std::int64_t>(src.size());
   std::vector<Cx<T>> w(src.size());
-  for (std::int64_t g = 0; g < n / 8; ++g) {
-    Cx<T> x[8], y[8];
-    for (int r = 0; r < 8; ++r) x[r] = src[groups[g] + r * n / 8];
-    bfly8(x, inverse, root2, y);
-    for (int k = 0; k < 8; ++k) w[8 * g + k] = scale(y[k], s);
-  }
-  std::int64_t off = 0;
-  for (std::int64_t m = 8; 8 * m <= limit; m *= 8) {
-    for (std::int64_t b = 0; b < n; b += 8 * m) {
-      for (std::int64_t j = 0; j < m; ++j) {
-        Cx<T> x[8], y[8];
-        x[0] = w[b + j];
-        for (int r = 1; r < 8; ++r) x[r] = mul(w[b + r * m + j], tw[off + (r - 1) * m + j]);
-        bfly8(x, inverse, root2, y);
-        for (int k = 0; k < 8; ++k) w[b + k * m + j] = y[k];
-      }
-    }
-    off += 7 * m;
-  }
+  const std::int64_t off = anySizeStages<8>(
+      w, src, tw, groups, limit, s, [&](const Cx<T>* x, Cx<T>* y) { bfly8(x, inverse, root2, y); });
   if (2 * limit == n) {
     radix2Tail(w, tw, off);
   } else if (4 * limit == n) {
