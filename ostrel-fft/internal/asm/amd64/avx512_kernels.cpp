@@ -149,7 +149,7 @@ namespace {
 
 // Built-in twiddles, made when the unit is compiled: W_N^k = exp(−2πik/N) for k < N, from
 // long-double series on the quarter-turn remainder.
-consteval long double sinSeries(long double x) {
+constexpr long double sinSeries(long double x) {
   long double term = x, sum = x;
   for (int i = 1; i < 30; ++i) {
     term *= -x * x / static_cast<long double>((2 * i) * (2 * i + 1));
@@ -157,7 +157,7 @@ consteval long double sinSeries(long double x) {
   }
   return sum;
 }
-consteval long double cosSeries(long double x) {
+constexpr long double cosSeries(long double x) {
   long double term = 1, sum = 1;
   for (int i = 1; i < 30; ++i) {
     term *= -x * x / static_cast<long double>((2 * i - 1) * (2 * i));
