@@ -159,7 +159,7 @@ void radix2Codelet(typename Tr::T* dst, const typename Tr::T* src, const typenam
       std::int64_t iu[L], iv[L], iw[L];
       bool skip[L];
       for (int l = 0; l < L; ++l) {
-        const int tt = t + l, b = (tt / m) * 2 * m, j = tt % m;
+        const int tt = t + l, j = tt & (m - 1), b = 2 * (tt - j);
         iu[l] = b + j;
         iv[l] = b + m + j;
         iw[l] = static_cast<std::int64_t>(j) * N / (2 * m);

@@ -114,26 +114,33 @@ void radix2(float* dst, const float* src, const float* tw, float* scratch,
   }
   for (std::int64_t size = 2; size <= n; size *= 2) {
     const std::int64_t half = size / 2, step = n / size;
+    if (half >= 8) {
+      for (std::int64_t base = 0; base < n; base += size) {
+        for (std::int64_t j = 0; j < half; j += 8) {
+          std::int64_t iw[8];
+          for (int l = 0; l < 8; ++l) iw[l] = (j + l) * step;
+          const __m512 a = Tr::ld(work + 2 * (base + j)), v = Tr::ld(work + 2 * (base + j + half));
+          const __m512 w = step == 1 ? Tr::ld(tw + 2 * j) : Tr::gat(tw, iw);
+          const __m512 p = inverse ? cmulc<Tr>(v, w) : cmul<Tr>(v, w);
+          Tr::st(work + 2 * (base + j), Tr::add(a, p));
+          Tr::st(work + 2 * (base + j + half), Tr::sub(a, p));
+        }
+      }
+      continue;
+    }
+    // Spans of fewer than eight columns: eight butterflies of several blocks per step.
     for (std::int64_t t = 0; t < n / 2; t += 8) {
       std::int64_t iu[8], iv[8], iw[8];
       for (int l = 0; l < 8; ++l) {
-        const std::int64_t b = ((t + l) / half) * size, j = (t + l) % half;
+        const std::int64_t j = (t + l) & (half - 1), b = 2 * ((t + l) - j);  // half: a power of two
         iu[l] = b + j;
         iv[l] = b + j + half;
         iw[l] = j * step;
       }
-      const bool wide = half >= 8;
-      __m512 a = wide ? Tr::ld(work + 2 * iu[0]) : Tr::gat(work, iu);
-      __m512 v = wide ? Tr::ld(work + 2 * iv[0]) : Tr::gat(work, iv);
-      __m512 w = step == 1 ? Tr::ld(tw + 2 * iw[0]) : Tr::gat(tw, iw);
-      __m512 p = inverse ? cmulc<Tr>(v, w) : cmul<Tr>(v, w);
-      if (wide) {
-        Tr::st(work + 2 * iu[0], Tr::add(a, p));
-        Tr::st(work + 2 * iv[0], Tr::sub(a, p));
-      } else {
-        Tr::sct(work, iu, Tr::add(a, p));
-        Tr::sct(work, iv, Tr::sub(a, p));
-      }
+      const __m512 a = Tr::gat(work, iu), v = Tr::gat(work, iv), w = Tr::gat(tw, iw);
+      const __m512 p = inverse ? cmulc<Tr>(v, w) : cmul<Tr>(v, w);
+      Tr::sct(work, iu, Tr::add(a, p));
+      Tr::sct(work, iv, Tr::sub(a, p));
     }
   }
   if (work != dst) copyOut<Tr>(dst, work, n);
@@ -222,6 +229,26 @@ constexpr std::int64_t rootOf(std::int64_t n, std::int64_t k) {
   return (k % n) * (rootCount<Tr>() / n);
 }
 
+// L consecutive values from idx[0] load and store as one vector; any others are gathered.
+template <class Tr>
+bool consecutive(const std::int64_t* idx) {
+  for (int l = 1; l < Tr::L; ++l)
+    if (idx[l] != idx[0] + l) return false;
+  return true;
+}
+template <class Tr>
+typename Tr::V load(const typename Tr::T* base, const std::int64_t* idx) {
+  return consecutive<Tr>(idx) ? Tr::ld(base + 2 * idx[0]) : Tr::gat(base, idx);
+}
+template <class Tr>
+void store(typename Tr::T* base, const std::int64_t* idx, typename Tr::V v) {
+  if (consecutive<Tr>(idx)) {
+    Tr::st(base + 2 * idx[0], v);
+  } else {
+    Tr::sct(base, idx, v);
+  }
+}
+
 // A radix-2 butterfly of a batch: inputs u, v of `in`, outputs ou, ov of `out`, twiddle w of
 // `tw` (w < 0: none).
 struct Two {
@@ -259,7 +286,7 @@ void pass2(typename Tr::T* out, const typename Tr::T* in, int count, F at, const
       ou[l] = b.ou;
       ov[l] = b.ov;
     }
-    const V u = Tr::gat(in, iu), v = Tr::gat(in, iv), w = Tr::gat(tw, iw);
+    const V u = load<Tr>(in, iu), v = load<Tr>(in, iv), w = load<Tr>(tw, iw);
     auto mulw = [&](V x) { return Tr::sel(raw, x, o.conj ? cmulc<Tr>(x, w) : cmul<Tr>(x, w)); };
     V a, b;
     if (o.form == Form::DIT) {
@@ -274,8 +301,8 @@ void pass2(typename Tr::T* out, const typename Tr::T* in, int count, F at, const
       a = Tr::mul(a, s);
       b = Tr::mul(b, s);
     }
-    Tr::sct(out, ou, a);
-    Tr::sct(out, ov, b);
+    store<Tr>(out, ou, a);
+    store<Tr>(out, ov, b);
   }
 }
 
@@ -315,16 +342,16 @@ void pass4(typename Tr::T* out, const typename Tr::T* in, int count, F at, const
       }
     }
     V x[4], y[4];
-    x[0] = Tr::gat(in, idx[0]);
+    x[0] = load<Tr>(in, idx[0]);
     if (o.scaleLeg0) x[0] = Tr::mul(x[0], ws);
     for (int r = 1; r < 4; ++r) {
-      const V v = Tr::gat(in, idx[r]);
-      V w = Tr::gat(tw, iw[r]);
+      const V v = load<Tr>(in, idx[r]);
+      V w = load<Tr>(tw, iw[r]);
       if (o.twScale != 1) w = Tr::mul(w, ws);
       x[r] = Tr::sel(raw[r], v, o.conj ? cmulc<Tr>(v, w) : cmul<Tr>(v, w));
     }
     bfly4<Tr>(x[0], x[1], x[2], x[3], o.inverse, y);
-    for (int r = 0; r < 4; ++r) Tr::sct(out, od[r], o.scaleOut ? Tr::mul(y[r], s) : y[r]);
+    for (int r = 0; r < 4; ++r) store<Tr>(out, od[r], o.scaleOut ? Tr::mul(y[r], s) : y[r]);
   }
 }
 
@@ -382,7 +409,7 @@ void size16Radix16F(float* dst, const float* src, bool inverse) {
     pass2<Tr>(
         buf, in, 8,
         [&](int t) {
-          const std::int64_t b = (t / span) * 2 * span, j = t % span;
+          const std::int64_t j = t & (span - 1), b = 2 * (t - j);
           return Two{b + j, b + j + span, rootOf<Tr>(16, j * (8 / span)), b + j, b + j + span};
         },
         o);
@@ -519,7 +546,7 @@ void radix8Then2F(float* dst, const float* src, const float* tw, bool inverse) {
     pass2<Tr>(
         last ? dst : buf, buf, N / 2,
         [&](int t) {
-          const std::int64_t b = (t / span) * 2 * span, j = t % span;
+          const std::int64_t j = t & (span - 1), b = 2 * (t - j);
           const std::int64_t w = last ? j : rootOf<Tr>(2 * span, j);
           return Two{b + j, b + j + span, w, b + j, b + j + span};
         },
