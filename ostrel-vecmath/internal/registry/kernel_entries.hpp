@@ -15,154 +15,91 @@ namespace ostrel::vecmath::registry {
 // R: the form's routines; Gate: nullptr, or a test that throws when they must not run here.
 template <const VectorRoutines& R, void (*Gate)() = nullptr>
 struct KernelEntries {
-  static void ready() {
+  // The common start of an entry: every block must have length n (else the length failure,
+  // before anything is written); true when there are elements to hand over and the gate lets
+  // them run.
+  template <class... Blocks>
+  static bool enter(std::size_t n, const Blocks&... blocks) {
+    if (((blocks.size() != n) || ...)) PanicLengthMismatch();
+    if (n == 0) return false;
     if constexpr (Gate != nullptr) Gate();
+    return true;
   }
 
-  static void AddBlock(std::span<double> dst, std::span<const double> a,
-                       std::span<const double> b) {
-    if (a.size() != dst.size() || b.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.addBlock(dst.data(), a.data(), b.data(), dst.size());
-  }
+  using Out = std::span<double>;
+  using In = std::span<const double>;
+  using OutF = std::span<float>;
+  using InF = std::span<const float>;
 
-  static void AddBlockInPlace(std::span<double> dst, std::span<const double> src) {
-    if (src.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.addBlock(dst.data(), dst.data(), src.data(), dst.size());
+  static void AddBlock(Out dst, In a, In b) {
+    if (enter(dst.size(), a, b)) R.addBlock(dst.data(), a.data(), b.data(), dst.size());
   }
-
-  static void MulBlock(std::span<double> dst, std::span<const double> a,
-                       std::span<const double> b) {
-    if (a.size() != dst.size() || b.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.mulBlock(dst.data(), a.data(), b.data(), dst.size());
+  static void AddBlockInPlace(Out dst, In src) {
+    if (enter(dst.size(), src)) R.addBlock(dst.data(), dst.data(), src.data(), dst.size());
   }
-
-  static void MulBlockInPlace(std::span<double> dst, std::span<const double> src) {
-    if (src.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.mulBlock(dst.data(), dst.data(), src.data(), dst.size());
+  static void MulBlock(Out dst, In a, In b) {
+    if (enter(dst.size(), a, b)) R.mulBlock(dst.data(), a.data(), b.data(), dst.size());
   }
-
-  static void ScaleBlock(std::span<double> dst, std::span<const double> src, double scale) {
-    if (src.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.scaleBlock(dst.data(), src.data(), dst.size(), scale);
+  static void MulBlockInPlace(Out dst, In src) {
+    if (enter(dst.size(), src)) R.mulBlock(dst.data(), dst.data(), src.data(), dst.size());
   }
-
-  static void ScaleBlockInPlace(std::span<double> dst, double scale) {
-    if (dst.empty()) return;
-    ready();
-    R.scaleBlock(dst.data(), dst.data(), dst.size(), scale);
+  static void ScaleBlock(Out dst, In src, double scale) {
+    if (enter(dst.size(), src)) R.scaleBlock(dst.data(), src.data(), dst.size(), scale);
   }
-
-  static void AddMulBlock(std::span<double> dst, std::span<const double> a,
-                          std::span<const double> b, double scale) {
-    if (a.size() != dst.size() || b.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.addMulBlock(dst.data(), a.data(), b.data(), dst.size(), scale);
+  static void ScaleBlockInPlace(Out dst, double scale) {
+    if (enter(dst.size())) R.scaleBlock(dst.data(), dst.data(), dst.size(), scale);
   }
-
-  static void MulAddBlock(std::span<double> dst, std::span<const double> a,
-                          std::span<const double> b, std::span<const double> c) {
-    if (a.size() != dst.size() || b.size() != dst.size() || c.size() != dst.size()) {
-      PanicLengthMismatch();
+  static void AddMulBlock(Out dst, In a, In b, double scale) {
+    if (enter(dst.size(), a, b)) {
+      R.addMulBlock(dst.data(), a.data(), b.data(), dst.size(), scale);
     }
-    if (dst.empty()) return;
-    ready();
-    R.mulAddBlock(dst.data(), a.data(), b.data(), c.data(), dst.size());
+  }
+  static void MulAddBlock(Out dst, In a, In b, In c) {
+    if (enter(dst.size(), a, b, c)) {
+      R.mulAddBlock(dst.data(), a.data(), b.data(), c.data(), dst.size());
+    }
+  }
+  static void AddScaledBlockInPlace(Out dst, In src, double scale) {
+    if (enter(dst.size(), src)) R.addScaledBlock(dst.data(), src.data(), dst.size(), scale);
   }
 
-  static void AddScaledBlockInPlace(std::span<double> dst, std::span<const double> src,
-                                    double scale) {
-    if (src.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.addScaledBlock(dst.data(), src.data(), dst.size(), scale);
-  }
-
-  static double MaxAbs(std::span<const double> x) {
-    if (x.empty()) return 0;
-    ready();
-    return R.maxAbs(x.data(), x.size());
-  }
-
-  static double Sum(std::span<const double> x) {
-    if (x.empty()) return 0;
-    ready();
-    return R.sum(x.data(), x.size());
-  }
-
-  static double DotProduct(std::span<const double> a, std::span<const double> b) {
+  static double MaxAbs(In x) { return enter(x.size()) ? R.maxAbs(x.data(), x.size()) : 0; }
+  static double Sum(In x) { return enter(x.size()) ? R.sum(x.data(), x.size()) : 0; }
+  static double DotProduct(In a, In b) {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    if (n == 0) return 0;
-    ready();
-    return R.dotProduct(a.data(), b.data(), n);
+    return enter(n) ? R.dotProduct(a.data(), b.data(), n) : 0;
   }
 
-  static void Magnitude(std::span<double> dst, std::span<const double> re,
-                        std::span<const double> im) {
-    if (re.size() != dst.size() || im.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.magnitude(dst.data(), re.data(), im.data(), dst.size());
+  static void Magnitude(Out dst, In re, In im) {
+    if (enter(dst.size(), re, im)) R.magnitude(dst.data(), re.data(), im.data(), dst.size());
+  }
+  static void Power(Out dst, In re, In im) {
+    if (enter(dst.size(), re, im)) R.power(dst.data(), re.data(), im.data(), dst.size());
   }
 
-  static void Power(std::span<double> dst, std::span<const double> re,
-                    std::span<const double> im) {
-    if (re.size() != dst.size() || im.size() != dst.size()) PanicLengthMismatch();
-    if (dst.empty()) return;
-    ready();
-    R.power(dst.data(), re.data(), im.data(), dst.size());
-  }
-
-  static int GenerateTPDF(std::span<double> dst, double scale, DitherField& field, int pos) {
-    if (dst.empty()) return pos;
-    CheckDitherPos(pos);
-    ready();
+  static int GenerateTPDF(Out dst, double scale, DitherField& field, int pos) {
+    if (!dst.empty()) CheckDitherPos(pos);
+    if (!enter(dst.size())) return pos;
     return R.generateTPDF(dst.data(), dst.size(), scale, field.data(), pos);
   }
-
-  static int AddDitherTPDF(std::span<double> dst, double scale, DitherField& field, int pos) {
-    if (dst.empty()) return pos;
-    CheckDitherPos(pos);
-    ready();
+  static int AddDitherTPDF(Out dst, double scale, DitherField& field, int pos) {
+    if (!dst.empty()) CheckDitherPos(pos);
+    if (!enter(dst.size())) return pos;
     return R.addDitherTPDF(dst.data(), dst.size(), scale, field.data(), pos);
   }
 
-  static void RotateDecayComplexF32(std::span<float> re, std::span<float> im,
-                                    std::span<const float> cosW, std::span<const float> sinW,
-                                    std::span<const float> decay) {
-    const std::size_t n = re.size();
-    if (im.size() != n || cosW.size() != n || sinW.size() != n || decay.size() != n) {
-      PanicLengthMismatch();
+  static void RotateDecayComplexF32(OutF re, OutF im, InF cosW, InF sinW, InF decay) {
+    if (enter(re.size(), im, cosW, sinW, decay)) {
+      R.rotateDecayComplex(re.data(), im.data(), cosW.data(), sinW.data(), decay.data(),
+                           re.size());
     }
-    if (n == 0) return;
-    ready();
-    R.rotateDecayComplex(re.data(), im.data(), cosW.data(), sinW.data(), decay.data(), n);
   }
-
-  static void RotateDecayAccumulateF32(std::span<float> dst, std::span<float> re,
-                                       std::span<float> im, std::span<const float> cosW,
-                                       std::span<const float> sinW,
-                                       std::span<const float> decay,
-                                       std::span<const float> gain) {
-    const std::size_t n = dst.size();
-    if (re.size() != n || im.size() != n || cosW.size() != n || sinW.size() != n ||
-        decay.size() != n || gain.size() != n) {
-      PanicLengthMismatch();
+  static void RotateDecayAccumulateF32(OutF dst, OutF re, OutF im, InF cosW, InF sinW,
+                                       InF decay, InF gain) {
+    if (enter(dst.size(), re, im, cosW, sinW, decay, gain)) {
+      R.rotateDecayAccumulate(dst.data(), re.data(), im.data(), cosW.data(), sinW.data(),
+                              decay.data(), gain.data(), dst.size());
     }
-    if (n == 0) return;
-    ready();
-    R.rotateDecayAccumulate(dst.data(), re.data(), im.data(), cosW.data(), sinW.data(),
-                            decay.data(), gain.data(), n);
   }
 
   // The registry entry of the form; withAddScaled false leaves AddScaledBlockInPlace empty.
