@@ -10,6 +10,7 @@
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
+#include "support/processor_features.hpp"
 
 namespace {
 
@@ -82,11 +83,13 @@ void BM_KernelSSE2(benchmark::State& state) {
   run(state, edition::modern, false, &tarvinchorus::detail::runSSE2);
 }
 void BM_KernelAVX2(benchmark::State& state) {
-  if (!tarvinchorus::detail::avx2Supported()) return state.SkipWithError("no AVX2");
+  if (!support::DetectProcessorFeatures().RunsAVX2Units()) return state.SkipWithError("no AVX2");
   run(state, edition::modern, false, &tarvinchorus::detail::runAVX2);
 }
 void BM_KernelAVX512(benchmark::State& state) {
-  if (!tarvinchorus::detail::avx512Supported()) return state.SkipWithError("no AVX-512");
+  if (!support::DetectProcessorFeatures().RunsAVX512Units()) {
+    return state.SkipWithError("no AVX-512");
+  }
   run(state, edition::modern, false, &tarvinchorus::detail::runAVX512);
 }
 

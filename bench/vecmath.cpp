@@ -14,6 +14,7 @@
 #include "ostrel-vecmath/arch/amd64/sse2/kernels.hpp"
 #include "ostrel-vecmath/arch/generic/kernels.hpp"
 #include "ostrel-vecmath/internal/registry/op_registry.hpp"
+#include "support/processor_features.hpp"
 
 namespace {
 
@@ -101,7 +102,7 @@ bool registerAll() {
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
       const OpEntry e = *it;
       if (!tc.present(e)) continue;
-      if (e.Name == "avx2" && !avx2::Supported()) continue;
+      if (e.Name == "avx2" && !support::DetectProcessorFeatures().RunsAVX2Units()) continue;
       const std::string name = std::string(tc.name) + "/" + std::string(e.Name);
       benchmark::RegisterBenchmark(name.c_str(), [e, run = tc.run](benchmark::State& state) {
         Blocks blocks;

@@ -14,6 +14,13 @@ if(TC_TSAN)
   target_compile_options(tc_common INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
   target_link_options(tc_common INTERFACE -fsanitize=thread)
 endif()
+# The fuzz preset (clang): every library carries the fuzzer's coverage and the address and
+# undefined-behaviour sanitizers, so a fuzz target sees into all the code it links.
+if(TC_FUZZ)
+  target_compile_options(tc_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(tc_common INTERFACE -fsanitize=address,undefined)
+endif()
 
 # Every package builds with hidden visibility: the module exports only its three entry points.
 set(CMAKE_CXX_VISIBILITY_PRESET hidden)
@@ -41,6 +48,17 @@ function(tc_test name)
   target_link_libraries(${name} PRIVATE tc_common ${A_DEPS} GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${A_ENV}")
+endfunction()
+
+# tc_fuzz(<name> SOURCES ... DEPS ...): a libFuzzer target (fuzz preset only), run by tools/fuzz.sh.
+function(tc_fuzz name)
+  if(NOT TC_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE tc_common ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
 
 # tc_bench(<name> SOURCES ... DEPS ...): a Google Benchmark program, never part of the test run.

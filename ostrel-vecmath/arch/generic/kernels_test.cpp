@@ -11,6 +11,8 @@
 namespace ostrel::vecmath::generic {
 namespace {
 
+const registry::OpEntry& k = Entry();
+
 using Vec = std::vector<double>;
 
 TEST(GenericKernels, ElementWiseFormulas) {
@@ -21,17 +23,17 @@ TEST(GenericKernels, ElementWiseFormulas) {
     Vec want;
   };
   const Case cases[] = {
-      {"AddBlock", [&](Vec& d) { AddBlock(d, a, b); }, {5, 7, 9}},
-      {"AddBlockInPlace", [&](Vec& d) { AddBlockInPlace(d, b); }, {5, 7, 9}},
-      {"MulBlock", [&](Vec& d) { MulBlock(d, a, b); }, {4, 10, 18}},
-      {"MulBlockInPlace", [&](Vec& d) { MulBlockInPlace(d, b); }, {4, 10, 18}},
-      {"ScaleBlock", [&](Vec& d) { ScaleBlock(d, b, 0.5); }, {2, 2.5, 3}},
-      {"ScaleBlockInPlace", [&](Vec& d) { ScaleBlockInPlace(d, 0.5); }, {0.5, 1, 1.5}},
-      {"AddMulBlock", [&](Vec& d) { AddMulBlock(d, a, b, 0.5); }, {2.5, 3.5, 4.5}},
-      {"MulAddBlock", [&](Vec& d) { MulAddBlock(d, a, b, c); }, {11, 18, 27}},
-      {"AddScaledBlockInPlace", [&](Vec& d) { AddScaledBlockInPlace(d, b, 0.5); }, {3, 4.5, 6}},
-      {"Magnitude", [&](Vec& d) { Magnitude(d, Vec{3, 5, 8}, Vec{4, 12, 15}); }, {5, 13, 17}},
-      {"Power", [&](Vec& d) { Power(d, Vec{3, 5, 8}, Vec{4, 12, 15}); }, {25, 169, 289}},
+      {"AddBlock", [&](Vec& d) { k.AddBlock(d, a, b); }, {5, 7, 9}},
+      {"AddBlockInPlace", [&](Vec& d) { k.AddBlockInPlace(d, b); }, {5, 7, 9}},
+      {"MulBlock", [&](Vec& d) { k.MulBlock(d, a, b); }, {4, 10, 18}},
+      {"MulBlockInPlace", [&](Vec& d) { k.MulBlockInPlace(d, b); }, {4, 10, 18}},
+      {"ScaleBlock", [&](Vec& d) { k.ScaleBlock(d, b, 0.5); }, {2, 2.5, 3}},
+      {"ScaleBlockInPlace", [&](Vec& d) { k.ScaleBlockInPlace(d, 0.5); }, {0.5, 1, 1.5}},
+      {"AddMulBlock", [&](Vec& d) { k.AddMulBlock(d, a, b, 0.5); }, {2.5, 3.5, 4.5}},
+      {"MulAddBlock", [&](Vec& d) { k.MulAddBlock(d, a, b, c); }, {11, 18, 27}},
+      {"AddScaledBlockInPlace", [&](Vec& d) { k.AddScaledBlockInPlace(d, b, 0.5); }, {3, 4.5, 6}},
+      {"Magnitude", [&](Vec& d) { k.Magnitude(d, Vec{3, 5, 8}, Vec{4, 12, 15}); }, {5, 13, 17}},
+      {"Power", [&](Vec& d) { k.Power(d, Vec{3, 5, 8}, Vec{4, 12, 15}); }, {25, 169, 289}},
   };
   for (const Case& tc : cases) {
     Vec dst{1, 2, 3};
@@ -42,9 +44,9 @@ TEST(GenericKernels, ElementWiseFormulas) {
 
 TEST(GenericKernels, MaxAbsFollowsFirstElementAndSkipsLaterNaN) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(MaxAbs(Vec{-7, 3, 6.5}), 7);
-  EXPECT_EQ(MaxAbs(Vec{1, nan, -3}), 3);
-  EXPECT_TRUE(std::isnan(MaxAbs(Vec{nan, 1})));
+  EXPECT_EQ(k.MaxAbs(Vec{-7, 3, 6.5}), 7);
+  EXPECT_EQ(k.MaxAbs(Vec{1, nan, -3}), 3);
+  EXPECT_TRUE(std::isnan(k.MaxAbs(Vec{nan, 1})));
 }
 
 DitherField filled(std::uint32_t word) {
@@ -70,7 +72,7 @@ TEST(GenericDither, ValueIsSumOfHalvedSignedWordsTimesScale) {
     DitherField field = filled(tc.word);
     Vec dst(20, 99);
     // Every step reads words the earlier steps never update, so a uniform field gives one value.
-    EXPECT_EQ(GenerateTPDF(dst, tc.scale, field, 5), (5 + 4 * 20) % 64) << tc.word;
+    EXPECT_EQ(k.GenerateTPDF(dst, tc.scale, field, 5), (5 + 4 * 20) % 64) << tc.word;
     EXPECT_EQ(dst, Vec(20, tc.want)) << tc.word;
   }
 }
@@ -80,7 +82,7 @@ TEST(GenericDither, StepReadsAndUpdatesAroundPosWithWrap) {
   for (int i = 0; i < 64; ++i) field[i] = 1000u * static_cast<std::uint32_t>(i);
   const DitherField before = field;
   Vec dst{0};
-  EXPECT_EQ(GenerateTPDF(dst, 1, field, 62), 2);
+  EXPECT_EQ(k.GenerateTPDF(dst, 1, field, 62), 2);
   EXPECT_EQ(dst[0], (62000 >> 1) + (0 >> 1));
   DitherField want = before;
   want[61] += before[62];
@@ -95,12 +97,12 @@ TEST(GenericDither, RepeatsEverySixteenValuesAndAddsInPlace) {
   DitherField copy = field;
 
   Vec gen(20);
-  const int pos = GenerateTPDF(gen, 1e-9, field, 3);
+  const int pos = k.GenerateTPDF(gen, 1e-9, field, 3);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(gen[i], gen[i + 16]) << i;
 
   Vec acc(20);
   for (int i = 0; i < 20; ++i) acc[i] = i;
-  EXPECT_EQ(AddDitherTPDF(acc, 1e-9, copy, 3), pos);
+  EXPECT_EQ(k.AddDitherTPDF(acc, 1e-9, copy, 3), pos);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(acc[i], i + gen[i]) << i;
   EXPECT_EQ(copy, field);
 }
@@ -118,13 +120,13 @@ TEST(GenericOscillators, RotateDecayAndAccumulate) {
   };
   for (const Case& tc : cases) {
     F re{tc.re}, im{tc.im}, dst{1};
-    RotateDecayAccumulateF32(dst, re, im, F{tc.cosW}, F{tc.sinW}, F{tc.decay}, F{3});
+    k.RotateDecayAccumulateF32(dst, re, im, F{tc.cosW}, F{tc.sinW}, F{tc.decay}, F{3});
     EXPECT_EQ(re[0], tc.wantRe);
     EXPECT_EQ(im[0], tc.wantIm);
     EXPECT_EQ(dst[0], 1 + 3 * tc.wantRe);
     re = {tc.re};
     im = {tc.im};
-    RotateDecayComplexF32(re, im, F{tc.cosW}, F{tc.sinW}, F{tc.decay});
+    k.RotateDecayComplexF32(re, im, F{tc.cosW}, F{tc.sinW}, F{tc.decay});
     EXPECT_EQ(re[0], tc.wantRe);
     EXPECT_EQ(im[0], tc.wantIm);
   }

@@ -19,6 +19,7 @@
 #include "ostrel-vecmath/arch/amd64/sse2/kernels.hpp"
 #include "ostrel-vecmath/arch/generic/kernels.hpp"
 #include "ostrel-vecmath/internal/registry/op_registry.hpp"
+#include "support/processor_features.hpp"
 
 namespace ostrel::vecmath::registry {
 namespace {
@@ -91,7 +92,7 @@ std::vector<Form> forms() {
   load();
   std::vector<Form> out;
   for (const OpEntry& e : Global()->Entries()) {
-    if (e.Name == "avx2" && !avx2::Supported()) continue;
+    if (e.Name == "avx2" && !support::DetectProcessorFeatures().RunsAVX2Units()) continue;
     out.push_back({e, e.Name == "avx2" ? 4u : e.Name == "sse2" ? 2u : 1u});
   }
   return out;
@@ -403,11 +404,14 @@ TEST(Forms, DitherPosOutsideFieldFailsBeforeTouchingAnything) {
 }
 
 TEST(Forms, AVX2EntriesRefuseToRunWithoutAVX2) {
-  if (avx2::Supported()) GTEST_SKIP() << "this processor has AVX2";
+  if (support::DetectProcessorFeatures().RunsAVX2Units()) {
+    GTEST_SKIP() << "this processor runs AVX2 units";
+  }
+  const OpEntry& e = avx2::Entry();
   Vec x{1, 2};
-  EXPECT_THROW(avx2::Sum(x), std::runtime_error);
-  EXPECT_THROW(avx2::AddBlock(x, x, x), std::runtime_error);
-  EXPECT_EQ(avx2::Sum({}), 0);  // nothing to run
+  EXPECT_THROW(e.Sum(x), std::runtime_error);
+  EXPECT_THROW(e.AddBlock(x, x, x), std::runtime_error);
+  EXPECT_EQ(e.Sum({}), 0);  // nothing to run
 }
 
 }  // namespace

@@ -30,7 +30,9 @@ constexpr int kernelVoices = 8;   // maxStages
 constexpr int kernelGuard = 4;    // overlap
 
 // f(std::integral_constant<int, i>) for i = 0 .. N-1, unrolled: the per-sample loops run over
-// voices and groups whose counts are template arguments.
+// voices and groups whose counts are template arguments. Callers read i as
+// decltype(arg)::value: the constant's conversion operator is a shared inline function, which a
+// build without inlining would emit from a wide unit for the linker to pick.
 template <int N, class Fn>
 inline void unrolled(Fn&& f) {
   [&]<int... I>(std::integer_sequence<int, I...>) { (f(std::integral_constant<int, I>{}), ...); }
@@ -111,7 +113,7 @@ struct kernel {
         at = VT::set1i2(input[0], input[1]);
       }
       unrolled<G>([&](auto group) {
-        constexpr int g = group;
+        constexpr int g = decltype(group)::value;
         const D s = VT::sub(VT::mul(sine[g], stepCosine[g]), VT::mul(cosine[g], stepSine[g]));
         const D c = VT::add(VT::mul(sine[g], stepSine[g]), VT::mul(cosine[g], stepCosine[g]));
         sine[g] = s;
@@ -130,8 +132,10 @@ struct kernel {
         alignas(32) std::int32_t tap[NT];
         VT::storei(tap, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
         constexpr int active = STAGES - g * Q < Q ? STAGES - g * Q : Q;
-        unrolled<C>([&](auto ch) {
-          unrolled<active>([&](auto l) {
+        unrolled<C>([&](auto channel) {
+          unrolled<active>([&](auto voice) {
+            constexpr int ch = decltype(channel)::value;
+            constexpr int l = decltype(voice)::value;
             VS::copy4(out[ch]->window[g * Q + l][j], buffer[ch] + tap[ch * Q + l] - 4);
           });
         });
@@ -323,7 +327,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
     if (together && 2 * r[0].stages <= VPair::lanes) {
       channelRun* const both[2] = {&r[0], &r[1]};
       withStages(r[0].stages, [&](auto stages) {
-        constexpr int n = stages;
+        constexpr int n = decltype(stages)::value;
         if constexpr (2 * n <= VPair::lanes) {
           kernel<VPair, VS>::template run<n, 2>(both, in, out, frames);
         }
@@ -334,7 +338,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
   for (int c = 0; c < 2; ++c) {
     channelRun* const one[1] = {&r[c]};
     withStages(r[c].stages, [&](auto stages) {
-      constexpr int n = stages;
+      constexpr int n = decltype(stages)::value;
       using V = std::conditional_t<n <= VFew::lanes, VFew, VMany>;
       kernel<V, VS>::template run<n, 1>(one, &in[c], &out[c], frames);
     });

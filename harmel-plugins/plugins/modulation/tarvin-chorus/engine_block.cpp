@@ -4,27 +4,19 @@
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
+#include "support/processor_features.hpp"
 
 namespace tarvinchorus {
 
 namespace detail {
-
-bool avx2Supported() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-bool avx512Supported() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f");
-}
 
 stereoKernel selectedKernel() noexcept {
   // Every caller computes the same answer, so a race on the first call is harmless.
   constinit static std::atomic<stereoKernel> selected{nullptr};
   stereoKernel kernel = selected.load(std::memory_order_relaxed);
   if (kernel == nullptr) {
-    kernel = avx512Supported() ? &runAVX512 : avx2Supported() ? &runAVX2 : &runSSE2;
+    const support::ProcessorFeatures cpu = support::DetectProcessorFeatures();
+    kernel = cpu.RunsAVX512Units() ? &runAVX512 : cpu.RunsAVX2Units() ? &runAVX2 : &runSSE2;
     selected.store(kernel, std::memory_order_relaxed);
   }
   return kernel;

@@ -40,10 +40,6 @@ void runAVX2(channelRun* runs, const float* const* in, float* const* out, std::s
 void runAVX512(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
                bool together) noexcept;
 
-// Whether the processor and the system support AVX2, AVX-512 (foundation).
-bool avx2Supported() noexcept;
-bool avx512Supported() noexcept;
-
 // The kernel for this processor; chosen once, on the first call.
 stereoKernel selectedKernel() noexcept;
 

@@ -12,6 +12,7 @@
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
+#include "support/processor_features.hpp"
 
 namespace tarvinchorus {
 namespace {
@@ -507,8 +508,9 @@ struct kernelCase {
 
 std::vector<kernelCase> availableKernels() {
   std::vector<kernelCase> kernels{{"sse2", &detail::runSSE2}};
-  if (detail::avx2Supported()) kernels.push_back({"avx2", &detail::runAVX2});
-  if (detail::avx512Supported()) kernels.push_back({"avx512", &detail::runAVX512});
+  const support::ProcessorFeatures cpu = support::DetectProcessorFeatures();
+  if (cpu.RunsAVX2Units()) kernels.push_back({"avx2", &detail::runAVX2});
+  if (cpu.RunsAVX512Units()) kernels.push_back({"avx512", &detail::runAVX512});
   return kernels;
 }
 

@@ -6,9 +6,7 @@
 // elements keep two partial sums (lane j adds elements j, j+2, ...; then p0 + p1, then the
 // remaining element), and MaxAbs keeps per-lane maxima with the rule m = (m > e) ? m : e, which
 // keeps a NaN element and drops a NaN running maximum. Length tests and failures are the
-// portable forms', including the dither kernels' test of pos. There is no AddScaledBlockInPlace.
-
-#include <span>
+// portable forms', including the dither kernels' test of pos.
 
 #include "ostrel-vecmath/internal/registry/op_registry.hpp"
 
@@ -16,31 +14,10 @@ namespace ostrel::vecmath::sse2 {
 
 using registry::DitherField;
 
-void AddBlock(std::span<double> dst, std::span<const double> a, std::span<const double> b);
-void AddBlockInPlace(std::span<double> dst, std::span<const double> src);
-void MulBlock(std::span<double> dst, std::span<const double> a, std::span<const double> b);
-void MulBlockInPlace(std::span<double> dst, std::span<const double> src);
-void ScaleBlock(std::span<double> dst, std::span<const double> src, double scale);
-void ScaleBlockInPlace(std::span<double> dst, double scale);
-void AddMulBlock(std::span<double> dst, std::span<const double> a, std::span<const double> b,
-                 double scale);
-void MulAddBlock(std::span<double> dst, std::span<const double> a, std::span<const double> b,
-                 std::span<const double> c);
-double MaxAbs(std::span<const double> x);
-double Sum(std::span<const double> x);
-double DotProduct(std::span<const double> a, std::span<const double> b);
-void Magnitude(std::span<double> dst, std::span<const double> re, std::span<const double> im);
-void Power(std::span<double> dst, std::span<const double> re, std::span<const double> im);
-int GenerateTPDF(std::span<double> dst, double scale, DitherField& field, int pos);
-int AddDitherTPDF(std::span<double> dst, double scale, DitherField& field, int pos);
-void RotateDecayComplexF32(std::span<float> re, std::span<float> im, std::span<const float> cosW,
-                           std::span<const float> sinW, std::span<const float> decay);
-void RotateDecayAccumulateF32(std::span<float> dst, std::span<float> re, std::span<float> im,
-                              std::span<const float> cosW, std::span<const float> sinW,
-                              std::span<const float> decay, std::span<const float> gain);
+// The entry "sse2" (level 1, priority 10) with seventeen kernels: AddScaledBlockInPlace is empty.
+const registry::OpEntry& Entry() noexcept;
 
-// Registers the entry "sse2" (level 1, priority 10) with seventeen kernels, AddScaledBlockInPlace
-// empty, in registry::Global(). Runs once however often it is called. [load thread]
+// Registers Entry() in registry::Global(). Runs once however often it is called. [load thread]
 void Init() noexcept;
 
 }  // namespace ostrel::vecmath::sse2

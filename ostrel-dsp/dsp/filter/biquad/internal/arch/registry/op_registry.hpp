@@ -1,14 +1,12 @@
 #pragma once
 // The DSP library's registry of biquad block kernels: one entry per instruction-set level, filled
-// once while the module loads. Nothing looks entries up or sorts them; Priority and sorted are
-// only recorded, so no caller may rely on an order or a choice.
+// once while the module loads (see support::OpRegistry).
 
-#include <shared_mutex>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "ostrel-vecmath/internal/registry/op_registry.hpp"
+#include "support/op_registry.hpp"
 
 namespace ostrel::dsp::filter::biquad::arch::registry {
 
@@ -44,23 +42,11 @@ struct OpEntry {
   ProcessBlockFn ProcessBlock = nullptr;
 };
 
-class OpRegistry {
- public:
-  // Appends a copy of entry and clears sorted. Registering the same level twice gives two
-  // entries. [load thread]
-  void Register(const OpEntry& entry);
-
-  // A copy of the entries in registration order. [any thread]
-  std::vector<OpEntry> Entries() const;
-  bool Sorted() const;
-
- private:
-  mutable std::shared_mutex mu;
-  std::vector<OpEntry> entries;
-  bool sorted = false;
-};
+using OpRegistry = support::OpRegistry<OpEntry>;
 
 // The library's one registry; statically allocated, so it exists before any initialisation.
 OpRegistry* Global() noexcept;
 
 }  // namespace ostrel::dsp::filter::biquad::arch::registry
+
+extern template class support::OpRegistry<ostrel::dsp::filter::biquad::arch::registry::OpEntry>;

@@ -1,6 +1,6 @@
 // The block kernel for AVX-512: LFOs in four or eight lanes (up to four voices of both channels
 // in one vector when they may run together), everything per sample in eight.
-// Built with -mavx512f and reached only when the processor and the system have it.
+// Built with -mavx512f -mfma and reached only when the processor and the system run such units.
 
 // GCC 12 takes the AVX-512 intrinsics' deliberately undefined pass-through operands for
 // uninitialized variables; the state must be set before the intrinsic headers are read.

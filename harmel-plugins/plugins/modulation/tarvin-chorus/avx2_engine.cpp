@@ -1,4 +1,5 @@
-// The block kernel for AVX2. Built with -mavx2 and reached only when the processor has it.
+// The block kernel for AVX2. Built with -mavx2 -mfma and reached only when the processor runs
+// such units.
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/block_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/simd_avx2.hpp"
