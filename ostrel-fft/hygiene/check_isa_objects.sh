@@ -3,6 +3,8 @@
 # and none the linker could pick for baseline callers: no .init_array (or .ctors) section, no
 # weak symbol (an inline function or template instance the linker may merge with a baseline
 # copy) and no unique global symbol (a static member or local static of an inline function).
+# DW.ref.__gxx_personality_v0 is exempt: a data word pointing at the exception personality
+# routine that every unit with unwind tables carries; merging it changes no code.
 #
 #   check_isa_objects.sh <readelf> <nm> <object>...
 # Objects may also come as one ';'-separated argument (a CMake list). Exit 1 with the offenders.
@@ -30,7 +32,7 @@ for o in "${objects[@]}"; do
   while read -r sym; do
     echo "$(basename "$o"): defines weak or unique symbol $sym"
     bad=1
-  done < <("$nm" -C --defined-only "$o" | awk '$2 ~ /^[WVu]$/ { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
+  done < <("$nm" -C --defined-only "$o" | awk '$2 ~ /^[WVu]$/ && $3 !~ /^DW\.ref\./ { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
 done
 echo "${#objects[@]} instruction-set objects checked"
 exit $bad

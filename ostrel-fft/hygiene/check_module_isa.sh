@@ -4,15 +4,16 @@
 # of the allowed kernel namespaces: such code may run only after the run-time selection.
 #
 #   check_module_isa.sh <objdump> <binary> <allowed prefix>...
-# Prefixes are demangled name prefixes ("ostrel::fft::amd64::avx2::"). Exit 1 and a list of
-# offenders when any function is outside them.
+# Prefixes are demangled name prefixes ("ostrel::fft::amd64::avx2::"); they may contain spaces
+# ("(anonymous namespace)"). Exit 1 and a list of offenders when any function is outside them.
 set -euo pipefail
 objdump=$1
 binary=$2
 shift 2
-"$objdump" -d --no-show-raw-insn -C --wide "$binary" | awk -v prefixes="$*" '
+prefixes=$(printf '%s\n' "$@")
+"$objdump" -d --no-show-raw-insn -C --wide "$binary" | awk -v prefixes="$prefixes" '
   BEGIN {
-    n = split(prefixes, allow, " ")
+    n = split(prefixes, allow, "\n")
     bad = 0
   }
   # A function label: "0000000000001234 <name>:"
