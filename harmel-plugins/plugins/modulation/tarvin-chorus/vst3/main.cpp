@@ -6,6 +6,7 @@
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
 #include "ostrel-fft/init/init.hpp"
+#include "ostrel-fft/internal/transform/stockham.hpp"
 #include "support/error.hpp"
 
 namespace {
@@ -28,7 +29,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .fontStore = nullptr,
     .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
     .fftCodeletRegistration = nullptr,
-    .fftEngineFunctions = nullptr,
+    .fftEngineFunctions = ostrel::fft::InitEngineFunctions,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
     .nativeAndEditorAssets = nullptr,
     .registerProduct = registerTarvinChorus,
