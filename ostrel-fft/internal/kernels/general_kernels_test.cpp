@@ -179,6 +179,19 @@ TEST(Radix8Ladder, ForwardTableInTheInverseIsWrongButAccepted) {
   EXPECT_FALSE(testkit::MatchesReference<Complex64>(dst, x, true));
 }
 
+TEST(Radix8Ladder, WritesOnlyTheFirstNOfALongerDst) {
+  const std::int64_t n = 32;
+  const auto x = testkit::RandomInput<Complex64>(n, 4);
+  const auto fwd = preparedTable<Complex64>(n, false);
+  CanaryArray<Complex64> dst(n + 5);
+  std::vector<Complex64> scratch(n);
+  ASSERT_TRUE(forwardRadix8Complex64(dst.View(), x, fwd, scratch));
+  EXPECT_TRUE(testkit::MatchesReference<Complex64>(dst.ConstView().first(n), x, false));
+  for (std::size_t i = n; i < dst.size(); ++i) {
+    EXPECT_TRUE(std::isnan(dst.ConstView()[i].re)) << i;
+  }
+}
+
 TEST(Radix8Ladder, RoundTripEverySize) {
   for (std::int64_t n = 8; n <= 65536; n *= 2) {
     SCOPED_TRACE(n);
