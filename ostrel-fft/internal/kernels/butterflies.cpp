@@ -148,12 +148,12 @@ std::array<Complex64, 4> Butterfly4InverseComplex64(Complex64 a0, Complex64 a1, 
                                                     Complex64 a3) noexcept {
   return butterfly4InverseComplex64(a0, a1, a2, a3);
 }
-std::array<Complex128, 4> Butterfly4ForwardComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3) noexcept {
+std::array<Complex128, 4> Butterfly4ForwardComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3) noexcept {
   return butterfly4ForwardComplex128(a0, a1, a2, a3);
 }
-std::array<Complex128, 4> Butterfly4InverseComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3) noexcept {
+std::array<Complex128, 4> Butterfly4InverseComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3) noexcept {
   return butterfly4InverseComplex128(a0, a1, a2, a3);
 }
 
@@ -165,14 +165,12 @@ std::array<Complex64, 5> butterfly5InverseComplex64(Complex64 a0, Complex64 a1, 
                                                     Complex64 a3, Complex64 a4) noexcept {
   return fromPairs<true>(butterfly5CoreComplex64({a0, a1, a2, a3, a4}));
 }
-std::array<Complex128, 5> butterfly5ForwardComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept {
+std::array<Complex128, 5> butterfly5ForwardComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept {
   return fromPairs<false>(butterfly5CoreComplex128({a0, a1, a2, a3, a4}));
 }
-std::array<Complex128, 5> butterfly5InverseComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept {
+std::array<Complex128, 5> butterfly5InverseComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept {
   return fromPairs<true>(butterfly5CoreComplex128({a0, a1, a2, a3, a4}));
 }
 
@@ -184,14 +182,12 @@ std::array<Complex64, 5> Butterfly5InverseComplex64(Complex64 a0, Complex64 a1, 
                                                     Complex64 a3, Complex64 a4) noexcept {
   return butterfly5InverseComplex64(a0, a1, a2, a3, a4);
 }
-std::array<Complex128, 5> Butterfly5ForwardComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept {
+std::array<Complex128, 5> Butterfly5ForwardComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept {
   return butterfly5ForwardComplex128(a0, a1, a2, a3, a4);
 }
-std::array<Complex128, 5> Butterfly5InverseComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept {
+std::array<Complex128, 5> Butterfly5InverseComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept {
   return butterfly5InverseComplex128(a0, a1, a2, a3, a4);
 }
 
@@ -219,15 +215,13 @@ std::array<Complex64, 8> Butterfly8InverseComplex64(Complex64 x0, Complex64 x1, 
                                                     Complex64 x6, Complex64 x7) noexcept {
   return butterfly8InverseComplex64(x0, x1, x2, x3, x4, x5, x6, x7);
 }
-std::array<Complex128, 8> Butterfly8ForwardComplex128(Complex128 x0, Complex128 x1,
-                                                      Complex128 x2, Complex128 x3,
-                                                      Complex128 x4, Complex128 x5,
+std::array<Complex128, 8> Butterfly8ForwardComplex128(Complex128 x0, Complex128 x1, Complex128 x2,
+                                                      Complex128 x3, Complex128 x4, Complex128 x5,
                                                       Complex128 x6, Complex128 x7) noexcept {
   return butterfly8ForwardComplex128(x0, x1, x2, x3, x4, x5, x6, x7);
 }
-std::array<Complex128, 8> Butterfly8InverseComplex128(Complex128 x0, Complex128 x1,
-                                                      Complex128 x2, Complex128 x3,
-                                                      Complex128 x4, Complex128 x5,
+std::array<Complex128, 8> Butterfly8InverseComplex128(Complex128 x0, Complex128 x1, Complex128 x2,
+                                                      Complex128 x3, Complex128 x4, Complex128 x5,
                                                       Complex128 x6, Complex128 x7) noexcept {
   return butterfly8InverseComplex128(x0, x1, x2, x3, x4, x5, x6, x7);
 }

@@ -34,21 +34,19 @@ std::array<Complex64, 4> Butterfly4ForwardComplex64(Complex64 a0, Complex64 a1, 
                                                     Complex64 a3) noexcept;
 std::array<Complex64, 4> Butterfly4InverseComplex64(Complex64 a0, Complex64 a1, Complex64 a2,
                                                     Complex64 a3) noexcept;
-std::array<Complex128, 4> Butterfly4ForwardComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3) noexcept;
-std::array<Complex128, 4> Butterfly4InverseComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3) noexcept;
+std::array<Complex128, 4> Butterfly4ForwardComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3) noexcept;
+std::array<Complex128, 4> Butterfly4InverseComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3) noexcept;
 
 std::array<Complex64, 5> Butterfly5ForwardComplex64(Complex64 a0, Complex64 a1, Complex64 a2,
                                                     Complex64 a3, Complex64 a4) noexcept;
 std::array<Complex64, 5> Butterfly5InverseComplex64(Complex64 a0, Complex64 a1, Complex64 a2,
                                                     Complex64 a3, Complex64 a4) noexcept;
-std::array<Complex128, 5> Butterfly5ForwardComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept;
-std::array<Complex128, 5> Butterfly5InverseComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept;
+std::array<Complex128, 5> Butterfly5ForwardComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept;
+std::array<Complex128, 5> Butterfly5InverseComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept;
 
 void Butterfly7ForwardComplex64(std::array<Complex64, 7>& a) noexcept;
 void Butterfly7InverseComplex64(std::array<Complex64, 7>& a) noexcept;
@@ -61,13 +59,11 @@ std::array<Complex64, 8> Butterfly8ForwardComplex64(Complex64 x0, Complex64 x1, 
 std::array<Complex64, 8> Butterfly8InverseComplex64(Complex64 x0, Complex64 x1, Complex64 x2,
                                                     Complex64 x3, Complex64 x4, Complex64 x5,
                                                     Complex64 x6, Complex64 x7) noexcept;
-std::array<Complex128, 8> Butterfly8ForwardComplex128(Complex128 x0, Complex128 x1,
-                                                      Complex128 x2, Complex128 x3,
-                                                      Complex128 x4, Complex128 x5,
+std::array<Complex128, 8> Butterfly8ForwardComplex128(Complex128 x0, Complex128 x1, Complex128 x2,
+                                                      Complex128 x3, Complex128 x4, Complex128 x5,
                                                       Complex128 x6, Complex128 x7) noexcept;
-std::array<Complex128, 8> Butterfly8InverseComplex128(Complex128 x0, Complex128 x1,
-                                                      Complex128 x2, Complex128 x3,
-                                                      Complex128 x4, Complex128 x5,
+std::array<Complex128, 8> Butterfly8InverseComplex128(Complex128 x0, Complex128 x1, Complex128 x2,
+                                                      Complex128 x3, Complex128 x4, Complex128 x5,
                                                       Complex128 x6, Complex128 x7) noexcept;
 
 void Butterfly11ForwardComplex64(std::array<Complex64, 11>& a) noexcept;
@@ -114,12 +110,12 @@ inline std::array<C, 8> butterfly8(C x0, C x1, C x2, C x3, C x4, C x5, C x6, C x
 // y3 = t1 + i·t3 (inverse the rotations exchanged), t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3,
 // t3 = a1 - a3. t1 + i·t3 and t1 - (-i·t3) are the same operation, so this is the
 // codelets' 4-point butterfly.
-inline std::array<Complex64, 4> butterfly4ForwardComplex64(Complex64 a0, Complex64 a1,
-                                                           Complex64 a2, Complex64 a3) noexcept {
+inline std::array<Complex64, 4> butterfly4ForwardComplex64(Complex64 a0, Complex64 a1, Complex64 a2,
+                                                           Complex64 a3) noexcept {
   return detail::fourPoint<false>(a0, a1, a2, a3);
 }
-inline std::array<Complex64, 4> butterfly4InverseComplex64(Complex64 a0, Complex64 a1,
-                                                           Complex64 a2, Complex64 a3) noexcept {
+inline std::array<Complex64, 4> butterfly4InverseComplex64(Complex64 a0, Complex64 a1, Complex64 a2,
+                                                           Complex64 a3) noexcept {
   return detail::fourPoint<true>(a0, a1, a2, a3);
 }
 inline std::array<Complex128, 4> butterfly4ForwardComplex128(Complex128 a0, Complex128 a1,
@@ -159,22 +155,18 @@ std::array<Complex64, 5> butterfly5ForwardComplex64(Complex64 a0, Complex64 a1, 
                                                     Complex64 a3, Complex64 a4) noexcept;
 std::array<Complex64, 5> butterfly5InverseComplex64(Complex64 a0, Complex64 a1, Complex64 a2,
                                                     Complex64 a3, Complex64 a4) noexcept;
-std::array<Complex128, 5> butterfly5ForwardComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept;
-std::array<Complex128, 5> butterfly5InverseComplex128(Complex128 a0, Complex128 a1,
-                                                      Complex128 a2, Complex128 a3,
-                                                      Complex128 a4) noexcept;
+std::array<Complex128, 5> butterfly5ForwardComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept;
+std::array<Complex128, 5> butterfly5InverseComplex128(Complex128 a0, Complex128 a1, Complex128 a2,
+                                                      Complex128 a3, Complex128 a4) noexcept;
 
-inline std::array<Complex64, 8> butterfly8ForwardComplex64(Complex64 x0, Complex64 x1,
-                                                           Complex64 x2, Complex64 x3,
-                                                           Complex64 x4, Complex64 x5,
+inline std::array<Complex64, 8> butterfly8ForwardComplex64(Complex64 x0, Complex64 x1, Complex64 x2,
+                                                           Complex64 x3, Complex64 x4, Complex64 x5,
                                                            Complex64 x6, Complex64 x7) noexcept {
   return detail::butterfly8<false>(x0, x1, x2, x3, x4, x5, x6, x7);
 }
-inline std::array<Complex64, 8> butterfly8InverseComplex64(Complex64 x0, Complex64 x1,
-                                                           Complex64 x2, Complex64 x3,
-                                                           Complex64 x4, Complex64 x5,
+inline std::array<Complex64, 8> butterfly8InverseComplex64(Complex64 x0, Complex64 x1, Complex64 x2,
+                                                           Complex64 x3, Complex64 x4, Complex64 x5,
                                                            Complex64 x6, Complex64 x7) noexcept {
   return detail::butterfly8<true>(x0, x1, x2, x3, x4, x5, x6, x7);
 }

@@ -102,11 +102,14 @@ inline void radix2Butterfly(std::array<C, N>& v, const Rot& rot) noexcept {
   v[p + j + H] = sub(a, t);
 }
 
-template <std::size_t N, std::size_t H, class C, class Rot>
-inline void radix2Stage(std::array<C, N>& v, const Rot& rot) noexcept {
-  [&]<std::size_t... I>(std::index_sequence<I...>) {
-    (radix2Butterfly<N, H, I>(v, rot), ...);
-  }(std::make_index_sequence<N / 2>{});
+template <std::size_t N, std::size_t H, class C, class Rot, std::size_t... I>
+inline void radix2Stage(std::array<C, N>& v, const Rot& rot, std::index_sequence<I...>) noexcept {
+  (radix2Butterfly<N, H, I>(v, rot), ...);
+}
+
+template <std::size_t N, class C, class Rot, std::size_t... S>
+inline void radix2Stages(std::array<C, N>& v, const Rot& rot, std::index_sequence<S...>) noexcept {
+  (radix2Stage<N, (std::size_t{1} << S)>(v, rot, std::make_index_sequence<N / 2>{}), ...);
 }
 
 // The radix-2 decimation-in-time network, unrolled at compile time, on N values in bit-reversed
@@ -114,9 +117,7 @@ inline void radix2Stage(std::array<C, N>& v, const Rot& rot) noexcept {
 // t = w_(j·N/2h)·b.
 template <std::size_t N, class C, class Rot>
 inline void radix2Network(std::array<C, N>& v, const Rot& rot) noexcept {
-  [&]<std::size_t... S>(std::index_sequence<S...>) {
-    (radix2Stage<N, (std::size_t{1} << S)>(v, rot), ...);
-  }(std::make_index_sequence<std::bit_width(N) - 1>{});
+  radix2Stages(v, rot, std::make_index_sequence<std::bit_width(N) - 1>{});
 }
 
 // One radix-4 decimation-in-time stage of an N-point transform through memory: blocks of 4Q

@@ -100,7 +100,8 @@ inline bool SameSlice(std::span<const Complex128> a, std::span<const Complex128>
 }
 
 // (a + t, a - t) with t = w·b.
-inline std::array<Complex64, 2> butterfly2Complex64(Complex64 a, Complex64 b, Complex64 w) noexcept {
+inline std::array<Complex64, 2> butterfly2Complex64(Complex64 a, Complex64 b,
+                                                    Complex64 w) noexcept {
   const Complex64 t = MulComplex64(w, b);
   return {add(a, t), sub(a, t)};
 }

@@ -14,13 +14,17 @@
 namespace ostrel::fft::kernels {
 
 bool forwardDIT16Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                 std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                 std::span<const Complex64> twiddle,
+                                 std::span<Complex64> scratch) noexcept;
 bool inverseDIT16Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                 std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                 std::span<const Complex64> twiddle,
+                                 std::span<Complex64> scratch) noexcept;
 bool forwardDIT16Radix2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                  std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                  std::span<const Complex128> twiddle,
+                                  std::span<Complex128> scratch) noexcept;
 bool inverseDIT16Radix2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                  std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                  std::span<const Complex128> twiddle,
+                                  std::span<Complex128> scratch) noexcept;
 
 namespace detail {
 

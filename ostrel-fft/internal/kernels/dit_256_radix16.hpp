@@ -35,13 +35,13 @@ struct Fft16Rotations {
   static constexpr Real<C> r = fft16Root<C>;
   static constexpr Real<C> sign = Inverse ? Real<C>(1) : Real<C>(-1);
   static constexpr std::array<C, 8> w{{{1, 0},
-                                       {c, sign * s},
-                                       {r, sign * r},
-                                       {s, sign * c},
+                                       {c, sign* s},
+                                       {r, sign* r},
+                                       {s, sign* c},
                                        {0, sign},
-                                       {-s, sign * c},
-                                       {-r, sign * r},
-                                       {-c, sign * s}}};
+                                       {-s, sign* c},
+                                       {-r, sign* r},
+                                       {-c, sign* s}}};
 
   // (b.re·w.re − b.im·w.im, b.re·w.im + b.im·w.re), each product rounded on its own.
   template <std::size_t K>

@@ -14,13 +14,17 @@ namespace ostrel::fft::kernels {
 extern std::span<const std::int64_t> bitrev32Radix2;
 
 bool forwardDIT32Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                 std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                 std::span<const Complex64> twiddle,
+                                 std::span<Complex64> scratch) noexcept;
 bool inverseDIT32Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                 std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                 std::span<const Complex64> twiddle,
+                                 std::span<Complex64> scratch) noexcept;
 bool forwardDIT32Radix2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                  std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                  std::span<const Complex128> twiddle,
+                                  std::span<Complex128> scratch) noexcept;
 bool inverseDIT32Radix2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                  std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                  std::span<const Complex128> twiddle,
+                                  std::span<Complex128> scratch) noexcept;
 
 namespace detail {
 
@@ -28,8 +32,8 @@ namespace detail {
 template <bool Inverse, class C>
 bool dit32Radix2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                  std::span<C> scratch) noexcept {
-  return radix2Codelet<32, Inverse, false, false>(
-      dst, src, twiddle, scratch, [](std::size_t i) { return bitrev32Radix2[i]; });
+  return radix2Codelet<32, Inverse, false, false>(dst, src, twiddle, scratch,
+                                                  [](std::size_t i) { return bitrev32Radix2[i]; });
 }
 
 }  // namespace detail

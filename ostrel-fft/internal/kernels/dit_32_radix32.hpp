@@ -12,13 +12,17 @@
 namespace ostrel::fft::kernels {
 
 bool forwardDIT32Radix32Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                  std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                  std::span<const Complex64> twiddle,
+                                  std::span<Complex64> scratch) noexcept;
 bool inverseDIT32Radix32Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                  std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                  std::span<const Complex64> twiddle,
+                                  std::span<Complex64> scratch) noexcept;
 bool forwardDIT32Radix32Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                   std::span<const Complex128> twiddle,
+                                   std::span<Complex128> scratch) noexcept;
 bool inverseDIT32Radix32Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                   std::span<const Complex128> twiddle,
+                                   std::span<Complex128> scratch) noexcept;
 
 namespace detail {
 

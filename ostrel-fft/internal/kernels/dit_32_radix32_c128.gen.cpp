@@ -6,12 +6,14 @@
 namespace ostrel::fft::kernels {
 
 bool forwardDIT32Radix32Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept {
+                                   std::span<const Complex128> twiddle,
+                                   std::span<Complex128> scratch) noexcept {
   return detail::dit32Radix32<false>(dst, src, twiddle, scratch);
 }
 
 bool inverseDIT32Radix32Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                   std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept {
+                                   std::span<const Complex128> twiddle,
+                                   std::span<Complex128> scratch) noexcept {
   return detail::dit32Radix32<true>(dst, src, twiddle, scratch);
 }
 

@@ -18,13 +18,17 @@ namespace ostrel::fft::kernels {
 extern std::span<const std::int64_t> bitrev32Radix4Then2;
 
 bool forwardDIT32Radix4Then2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                      std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                      std::span<const Complex64> twiddle,
+                                      std::span<Complex64> scratch) noexcept;
 bool inverseDIT32Radix4Then2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
-                                      std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
+                                      std::span<const Complex64> twiddle,
+                                      std::span<Complex64> scratch) noexcept;
 bool forwardDIT32Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                       std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                       std::span<const Complex128> twiddle,
+                                       std::span<Complex128> scratch) noexcept;
 bool inverseDIT32Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                       std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept;
+                                       std::span<const Complex128> twiddle,
+                                       std::span<Complex128> scratch) noexcept;
 
 namespace detail {
 

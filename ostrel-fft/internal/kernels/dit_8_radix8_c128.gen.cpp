@@ -6,12 +6,14 @@
 namespace ostrel::fft::kernels {
 
 bool forwardDIT8Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                 std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept {
+                                 std::span<const Complex128> twiddle,
+                                 std::span<Complex128> scratch) noexcept {
   return detail::dit8Halves<false>(dst, src, twiddle, scratch);
 }
 
 bool inverseDIT8Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
-                                 std::span<const Complex128> twiddle, std::span<Complex128> scratch) noexcept {
+                                 std::span<const Complex128> twiddle,
+                                 std::span<Complex128> scratch) noexcept {
   return detail::dit8Halves<true>(dst, src, twiddle, scratch);
 }
 

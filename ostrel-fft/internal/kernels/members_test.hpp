@@ -2,6 +2,10 @@
 // Test-only: the 48 portable codelets as descriptor rows, with the per-member buffer choices the
 // contract suite and the exact tests check.
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -42,6 +46,19 @@ enum class ScratchAfterInPlace {
   Any,       // an intermediate stage
 };
 
+// Typed tests over both element types, with the package's tables built.
+template <class C>
+class Initialised : public ::testing::Test {
+ protected:
+  void SetUp() override { InitCodeletRegistration(); }
+};
+using ElementTypes = ::testing::Types<Complex64, Complex128>;
+
+template <class C>
+bool BitsEqual(std::span<const C> a, std::span<const C> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
+}
+
 template <class C>
 struct Member {
   Routine<C> r;
@@ -63,56 +80,67 @@ constexpr fftypes::CodeletFunc<C> pick(F64 f64, F128 f128) {
   }
 }
 
-#define OSTREL_MEMBER_PAIR(scheme, n, hi, first, rule, test, inPlaceInverse, readsAll, one)      \
-  Member<C>{{.Name = "forward" #scheme,                                                        \
-             .Fn = pick<C>(&forward##scheme##Complex64, &forward##scheme##Complex128),         \
-             .N = n,                                                                           \
-             .Inverse = false,                                                                 \
-             .Twiddle = (hi) < 0 ? TwiddleKind::None : TwiddleKind::Plain,                     \
-             .HighestTwiddleRead = hi,                                                         \
-             .Scratch = rule},                                                                 \
-            first,                                                                             \
-            test,                                                                              \
-            (rule) == ScratchRule::Always ? ScratchAfterInPlace::Any                           \
-            : (rule) == ScratchRule::Unused ? ScratchAfterInPlace::Untouched                   \
-                                            : ScratchAfterInPlace::Result,                     \
-            readsAll,                                                                          \
-            one},                                                                              \
-      Member<C> {                                                                              \
-    {.Name = "inverse" #scheme,                                                                \
-     .Fn = pick<C>(&inverse##scheme##Complex64, &inverse##scheme##Complex128),                 \
-     .N = n,                                                                                   \
-     .Inverse = true,                                                                          \
-     .Twiddle = (hi) < 0 ? TwiddleKind::None : TwiddleKind::Plain,                             \
-     .HighestTwiddleRead = hi,                                                                 \
-     .Scratch = rule},                                                                         \
-        first, test, inPlaceInverse, readsAll, one                                             \
+// Adds the forward and the inverse row of a scheme.
+template <class C>
+void addPair(std::vector<Member<C>>& rows, const char* forwardName, const char* inverseName,
+             fftypes::CodeletFunc<C> forward, fftypes::CodeletFunc<C> inverse, std::int64_t n,
+             std::int64_t highestTwiddle, std::int64_t firstTwiddle, ScratchRule rule,
+             DstIsSrc test, ScratchAfterInPlace inverseInPlace, bool readsAll, bool oneArray) {
+  for (const bool inv : {false, true}) {
+    Member<C> m;
+    m.r.Name = inv ? inverseName : forwardName;
+    m.r.Fn = inv ? inverse : forward;
+    m.r.N = n;
+    m.r.Inverse = inv;
+    m.r.Twiddle = highestTwiddle < 0 ? TwiddleKind::None : TwiddleKind::Plain;
+    m.r.HighestTwiddleRead = highestTwiddle;
+    m.r.Scratch = rule;
+    m.firstTwiddleRead = firstTwiddle;
+    m.test = test;
+    m.afterInPlace = inv                           ? inverseInPlace
+                     : rule == ScratchRule::Always ? ScratchAfterInPlace::Any
+                     : rule == ScratchRule::Unused ? ScratchAfterInPlace::Untouched
+                                                   : ScratchAfterInPlace::Result;
+    m.readsAllBeforeDst = readsAll;
+    m.oneArray = oneArray;
+    rows.push_back(m);
   }
+}
 
-// One row per codelet: forward and inverse of each scheme.
+// The names and functions of a scheme's four routines, for the element type C in scope.
+#define OSTREL_SCHEME(s)                                                                \
+  "forward" #s, "inverse" #s, pick<C>(&forward##s##Complex64, &forward##s##Complex128), \
+      pick<C>(&inverse##s##Complex64, &inverse##s##Complex128)
+
+// One row per codelet. Columns after the functions: N, highest twiddle entry read (-1: none),
+// first entry read, scratch rule, dst-is-src test, scratch after an in-place inverse, every
+// input read before the first store to dst, dst = src = scratch allowed.
 template <class C>
 std::vector<Member<C>> Members() {
   using enum ScratchRule;
   using enum DstIsSrc;
   using enum ScratchAfterInPlace;
-  return {
-      OSTREL_MEMBER_PAIR(DIT4Radix4, 4, -1, 0, InPlaceOnly, SameStart, Result, true, true),
-      OSTREL_MEMBER_PAIR(DIT8Radix2, 8, 3, 1, InPlaceOnly, SameStart, Unscaled, true, true),
-      OSTREL_MEMBER_PAIR(DIT8Radix4, 8, 3, 1, InPlaceOnly, SameStart, Unscaled, true, true),
-      OSTREL_MEMBER_PAIR(DIT8Radix8, 8, 3, 1, InPlaceOnly, SameStart, Unscaled, true, true),
-      OSTREL_MEMBER_PAIR(DIT16Radix16, 16, -1, 0, Unused, Never, Untouched, true, true),
-      OSTREL_MEMBER_PAIR(DIT16Radix2, 16, 7, 1, Always, Never, Any, true, false),
-      OSTREL_MEMBER_PAIR(DIT16Radix4, 16, 9, 0, InPlaceOnly, SameStart, Unscaled, true, true),
-      OSTREL_MEMBER_PAIR(DIT32Radix2, 32, 15, 1, InPlaceOnly, SameStart, Unscaled, true, true),
-      OSTREL_MEMBER_PAIR(DIT32Radix32, 32, 31, 0, InPlaceOnly, SameStart, Unscaled, false, false),
-      OSTREL_MEMBER_PAIR(DIT32Radix4Then2, 32, 18, 0, InPlaceOnly, SameStart, Unscaled, false,
-                         false),
-      OSTREL_MEMBER_PAIR(DIT64Radix2, 64, 31, 1, InPlaceOnly, SameSlice, Result, true, true),
-      OSTREL_MEMBER_PAIR(DIT64Radix4, 64, 45, 0, InPlaceOnly, SameStart, Unscaled, true, true),
-  };
+  std::vector<Member<C>> m;
+  addPair<C>(m, OSTREL_SCHEME(DIT4Radix4), 4, -1, 0, InPlaceOnly, SameStart, Result, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT8Radix2), 8, 3, 1, InPlaceOnly, SameStart, Unscaled, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT8Radix4), 8, 3, 1, InPlaceOnly, SameStart, Unscaled, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT8Radix8), 8, 3, 1, InPlaceOnly, SameStart, Unscaled, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT16Radix16), 16, -1, 0, Unused, Never, Untouched, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT16Radix2), 16, 7, 1, Always, Never, Any, true, false);
+  addPair<C>(m, OSTREL_SCHEME(DIT16Radix4), 16, 9, 0, InPlaceOnly, SameStart, Unscaled, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT32Radix2), 32, 15, 1, InPlaceOnly, SameStart, Unscaled, true,
+             true);
+  addPair<C>(m, OSTREL_SCHEME(DIT32Radix32), 32, 31, 0, InPlaceOnly, SameStart, Unscaled, false,
+             false);
+  addPair<C>(m, OSTREL_SCHEME(DIT32Radix4Then2), 32, 18, 0, InPlaceOnly, SameStart, Unscaled, false,
+             false);
+  addPair<C>(m, OSTREL_SCHEME(DIT64Radix2), 64, 31, 1, InPlaceOnly, SameSlice, Result, true, true);
+  addPair<C>(m, OSTREL_SCHEME(DIT64Radix4), 64, 45, 0, InPlaceOnly, SameStart, Unscaled, true,
+             true);
+  return m;
 }
 
-#undef OSTREL_MEMBER_PAIR
+#undef OSTREL_SCHEME
 
 // Looks a member up by its name ("inverseDIT8Radix2").
 template <class C>

@@ -6,6 +6,7 @@
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
 #include "ostrel-fft/init/init.hpp"
+#include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/transform/stockham.hpp"
 #include "support/error.hpp"
 
@@ -28,7 +29,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
     .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
-    .fftCodeletRegistration = nullptr,
+    .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
     .fftEngineFunctions = ostrel::fft::InitEngineFunctions,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
     .nativeAndEditorAssets = nullptr,
