@@ -63,15 +63,7 @@ class PanelTest : public native::xvfbtest::XvfbTest {
   // The number of requests f sends on the panel's connection.
   template <class F>
   int requestsSentBy(F f) {
-    xcb_connection_t* c = panelConn();
-    const unsigned before = probe(c);
-    f();
-    return int(probe(c) - before) - 1;
-  }
-  static unsigned probe(xcb_connection_t* c) {
-    const xcb_get_input_focus_cookie_t k = xcb_get_input_focus(c);
-    std::free(xcb_get_input_focus_reply(c, k, nullptr));
-    return k.sequence;
+    return RequestsSentBy(panelConn(), f);
   }
   std::vector<uint8_t> solid(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
     std::vector<uint8_t> px(size_t(width) * height * 4);
