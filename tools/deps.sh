@@ -17,6 +17,7 @@ module=(
   libxcb1-dev
   libfreetype-dev
   fonts-liberation2
+  libpng-dev
 )
 
 # The tests, the benchmarks, the sanitizer and clang builds, on top of the module's packages.

@@ -42,20 +42,10 @@ class WindowTest : public xvfbtest::XvfbTest {
   // The number of requests f sends on w's connection.
   template <class F>
   int RequestsSentBy(Window& w, F f) {
-    xcb_connection_t* c = X(w).d.conn;
-    const unsigned before = probe(c);
-    f();
-    return int(probe(c) - before) - 1;
+    return XvfbTest::RequestsSentBy(X(w).d.conn, f);
   }
 
   std::vector<Event> events;
-
- private:
-  static unsigned probe(xcb_connection_t* c) {
-    const xcb_get_input_focus_cookie_t k = xcb_get_input_focus(c);
-    std::free(xcb_get_input_focus_reply(c, k, nullptr));
-    return k.sequence;
-  }
 };
 
 }  // namespace harmel::ui::native::testing

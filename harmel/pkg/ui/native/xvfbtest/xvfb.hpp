@@ -124,6 +124,13 @@ class XvfbTest : public ::testing::Test {
   }
   // The host's queued events, after a round trip.
   std::vector<Ptr<xcb_generic_event_t>> Events() const;
+  // The number of requests f sends on c, told by sequence numbers around it.
+  template <class F>
+  static int RequestsSentBy(xcb_connection_t* c, F f) {
+    const unsigned before = probe(c);
+    f();
+    return int(probe(c) - before) - 1;
+  }
 
  private:
   int depth_;
@@ -131,6 +138,13 @@ class XvfbTest : public ::testing::Test {
   xcb_connection_t* conn_ = nullptr;
   const xcb_screen_t* screen_ = nullptr;
   xcb_window_t parent_ = 0;
+
+  // A round trip; the sequence number it took.
+  static unsigned probe(xcb_connection_t* c) {
+    const xcb_get_input_focus_cookie_t k = xcb_get_input_focus(c);
+    std::free(xcb_get_input_focus_reply(c, k, nullptr));
+    return k.sequence;
+  }
 };
 
 }  // namespace harmel::ui::native::xvfbtest
