@@ -4,7 +4,7 @@
 
 #include "ostrel-fft/internal/asm/amd64/avx2.hpp"
 #include "ostrel-fft/internal/asm/amd64/avx512.hpp"
-#include "ostrel-fft/internal/math/permutations.hpp"
+#include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
 
 namespace ostrel::fft::kernels {
 
@@ -29,12 +29,6 @@ std::int64_t stageLimit(std::int64_t n, std::int64_t minimum) {
   return rest == 0 ? n : rest == 1 ? n / 2 : n / 4;
 }
 
-struct GroupSlot {
-  std::once_flag once;
-  std::vector<std::int32_t> idx;
-};
-constinit GroupSlot groupSlots[17];
-
 template <class C, class Kernel>
 bool radix8FrontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                     std::span<C> scratch, std::int64_t minimum, bool inverse, Kernel kernel) {
@@ -43,7 +37,7 @@ bool radix8FrontEnd(std::span<C> dst, std::span<const C> src, std::span<const C>
   if (limit == 0) return false;
   using R = decltype(C::re);
   const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
-  return kernel(dst, src, twiddle, scratch, radix8SimdGroupIndices(n), limit, inverse, scale);
+  return kernel(dst, src, twiddle, scratch, radix8GroupIndices(n), limit, inverse, scale);
 }
 
 template <class Kernel>
@@ -60,21 +54,6 @@ bool radix2Wrapper(std::span<Complex64> dst, std::span<const Complex64> src,
 std::int64_t radix8AVX2Limit(std::int64_t n) { return stageLimit(n, 32); }
 std::int64_t radix8AVX512Limit64(std::int64_t n) { return stageLimit(n, 64); }
 std::int64_t radix8AVX512Limit128(std::int64_t n) { return stageLimit(n, 32); }
-
-std::span<const std::int32_t> radix8SimdGroupIndices(std::int64_t n) {
-  if (!powerOfTwoIn(n, 8)) return {};
-  auto& slot = groupSlots[std::countr_zero(static_cast<std::uint64_t>(n))];
-  std::call_once(slot.once, [&] {
-    const std::int64_t limit = stageLimit(n, 8);
-    const auto perm = limit == n       ? math::ComputeBitReversalIndicesRadix8(n)
-                      : 2 * limit == n ? math::ComputeBitReversalIndicesRadix8Then2(n)
-                                       : math::ComputeBitReversalIndicesRadix8Then4(n);
-    if (perm.size() != static_cast<std::size_t>(n)) return;
-    slot.idx.resize(static_cast<std::size_t>(n / 8));
-    for (std::int64_t g = 0; g < n / 8; ++g) slot.idx[g] = static_cast<std::int32_t>(perm[8 * g]);
-  });
-  return slot.idx;
-}
 
 std::span<const std::int64_t> avx512CodeletBitrev(std::int64_t n) {
   switch (n) {

@@ -3,12 +3,12 @@
 // and the AVX-512 single-precision radix-2 wrappers of 1024, 4096, 8192 and 16384 points.
 //
 // The radix-8 front ends read the ladder's prepared table of n + 8 entries for their size and
-// direction (the kernels never conjugate it); the radix-2 wrappers read the plain n-entry table
-// and conjugate it in the inverse. None tests the processor: reach the AVX2 ones only where it
-// has AVX2 and FMA, the AVX-512 ones only where it has AVX-512F.
+// direction (the kernels never conjugate it) and gather through the ladder's group indices; the
+// radix-2 wrappers read the plain n-entry table and conjugate it in the inverse. None tests the
+// processor: reach the AVX2 ones only where it has AVX2 and FMA, the AVX-512 ones only where it
+// has AVX-512F.
 
 #include <cstdint>
-#include <mutex>
 #include <span>
 #include <vector>
 
@@ -21,11 +21,6 @@ namespace ostrel::fft::kernels {
 std::int64_t radix8AVX2Limit(std::int64_t n);
 std::int64_t radix8AVX512Limit64(std::int64_t n);
 std::int64_t radix8AVX512Limit128(std::int64_t n);
-
-// The n/8 first-stage leg-0 source indices of a power of two 8 ≤ n ≤ 65536 (idx[g] = perm[8g] of
-// the base-8 digit reversal, or the split-then-digit reversal with split 2 or 4); shared and
-// read-only, empty for any other n.
-std::span<const std::int32_t> radix8SimdGroupIndices(std::int64_t n);
 
 #define OSTREL_SIMD_FRONT_END(name, C)                                            \
   bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \

@@ -13,6 +13,7 @@
 #include "ostrel-fft/internal/asm/amd64/avx512.hpp"
 #include "ostrel-fft/internal/asm/amd64/scalar_model.hpp"
 #include "ostrel-fft/internal/kernels/radix4_avx2.hpp"
+#include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
 #include "ostrel-fft/internal/kernels/radix8_simd.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
@@ -94,7 +95,7 @@ bool runRadix8(std::span<C> dst, std::span<const C> src, std::span<const C> tw, 
                bool inverse) {
   const auto n = static_cast<std::int64_t>(src.size());
   using R = decltype(C::re);
-  return Kernel(dst, src, tw, scr, radix8SimdGroupIndices(n), radix8AVX512Limit128(n), inverse,
+  return Kernel(dst, src, tw, scr, radix8GroupIndices(n), radix8AVX512Limit128(n), inverse,
                 inverse ? R(1) / static_cast<R>(n) : R(1));
 }
 
@@ -118,7 +119,7 @@ void expectAnySizeModel(const AnySize<C>& k, std::int64_t n) {
           return model::radix4Any(x, tw, spanToVector(radix4GroupIndices(n)), radix4AVX2Limit(n),
                                   inverse, scale);
         }
-        return model::radix8Any(x, tw, spanToVector(radix8SimdGroupIndices(n)),
+        return model::radix8Any(x, tw, spanToVector(radix8GroupIndices(n)),
                                 radix8AVX512Limit128(n), inverse, scale,
                                 sizeof(R) == 4 ? R(0.70710677f) : R(0.7071067811865476));
       },
@@ -292,7 +293,7 @@ TEST(SimdFrontEnds, RefuseSizesOutsideTheirRule) {
     testkit::CanaryArray<Complex64> dst(n), scratch(n);
     const auto d0 = dst.Snapshot();
     EXPECT_FALSE(amd64::Radix8AVX512Complex64Asm(dst.View(), x, tw, scratch.View(),
-                                                 radix8SimdGroupIndices(n), 8, false, 1.0f));
+                                                 radix8GroupIndices(n), 8, false, 1.0f));
     EXPECT_TRUE(dst.Unchanged(d0));
   }
   for (std::int64_t n : {8, 48, 131072}) {
@@ -335,11 +336,11 @@ TEST(SimdFrontEnds, LimitsAndGroupIndicesFollowTheSizeClass) {
   }
   // An invalid size answers nothing and leaves the slot of its class to the valid size.
   EXPECT_TRUE(radix4GroupIndices(48).empty());
-  EXPECT_TRUE(radix8SimdGroupIndices(96).empty());
-  EXPECT_EQ(spanToVector(radix8SimdGroupIndices(32)), (std::vector<std::int32_t>{0, 1, 2, 3}));
-  EXPECT_EQ(spanToVector(radix8SimdGroupIndices(128)),
+  EXPECT_TRUE(radix8GroupIndices(96).empty());
+  EXPECT_EQ(spanToVector(radix8GroupIndices(32)), (std::vector<std::int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(spanToVector(radix8GroupIndices(128)),
             (std::vector<std::int32_t>{0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15}));
-  const auto g512 = radix8SimdGroupIndices(512);
+  const auto g512 = radix8GroupIndices(512);
   for (int a = 0; a < 8; ++a)
     for (int b = 0; b < 8; ++b) EXPECT_EQ(g512[8 * a + b], 8 * b + a);
 }
