@@ -6,6 +6,7 @@ pkgs=(
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmd-dev
+  qemu-user
 )
 missing=()
 for p in "${pkgs[@]}"; do

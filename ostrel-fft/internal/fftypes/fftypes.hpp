@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
+#include <string_view>
 
 namespace ostrel::fft::fftypes {
 
@@ -30,9 +32,15 @@ inline constexpr SIMDLevel SIMDAVX2 = 3;
 inline constexpr SIMDLevel SIMDAVX512 = 4;
 inline constexpr SIMDLevel SIMDNEON = 5;
 
+// "generic", "sse2", "sse3", "avx2", "avx512", "neon"; "unknown" for any other level.
+std::string_view String(SIMDLevel level);
+
 using KernelType = std::intptr_t;
 inline constexpr KernelType KernelTypeCore = 0;
 inline constexpr KernelType KernelTypeDIT = 1;
+
+// "core", "dit"; "unknown" for any other value, negative ones included.
+std::string_view String(KernelType type);
 
 using KernelStrategy = std::uint32_t;
 inline constexpr KernelStrategy KernelAuto = 0;
@@ -50,5 +58,13 @@ inline constexpr KernelStrategy KernelMixedRadix = 9;
 template <typename C>
 using CodeletFunc = bool (*)(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                              std::span<C> scratch);
+
+// A breach of the library's own contract (a caller handing a kernel what it promised never to).
+// Thrown with the fixed message ("ostrelfft: ..."); the host binding contains it. Never thrown
+// for bad arguments, which get a false or empty result.
+class ContractViolation : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 }  // namespace ostrel::fft::fftypes

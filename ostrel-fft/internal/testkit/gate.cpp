@@ -1,23 +1,24 @@
 #include "ostrel-fft/internal/testkit/gate.hpp"
 
+#include "ostrel-fft/internal/cpu/cpu.hpp"
+#include "ostrel-fft/internal/registry/registry.hpp"
+
 namespace ostrel::fft::testkit {
 
 std::optional<std::string> MissingLevel(fftypes::SIMDLevel level) {
+  // The registry's rule, so a test runs exactly where the registry would select the code.
+  if (registry::CPUSupports(cpu::DetectFeatures(), level)) {
+    return std::nullopt;
+  }
   switch (level) {
-    case fftypes::SIMDNone:
-      return std::nullopt;
     case fftypes::SIMDSSE2:
-      if (__builtin_cpu_supports("sse2")) return std::nullopt;
       return "processor lacks SSE2";
     case fftypes::SIMDSSE3:
-      if (__builtin_cpu_supports("sse3")) return std::nullopt;
       return "processor lacks SSE3";
     case fftypes::SIMDAVX2:
-      if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return std::nullopt;
-      return "processor lacks AVX2 with FMA";
+      return "processor or system lacks AVX2 with FMA";
     case fftypes::SIMDAVX512:
-      if (__builtin_cpu_supports("avx512f")) return std::nullopt;
-      return "processor lacks AVX-512F";
+      return "processor or system lacks AVX-512F";
     default:
       return "level " + std::to_string(level) + " never runs on x86-64";
   }

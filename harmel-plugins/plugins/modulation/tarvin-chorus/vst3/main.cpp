@@ -5,6 +5,7 @@
 #include "harmel/pkg/plugin/cbridge/module_init.hpp"
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
+#include "ostrel-fft/internal/kernels/init.hpp"
 #include "support/error.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
     .fftCycleCounterAndRegistries = nullptr,
-    .fftCodeletRegistration = nullptr,
+    .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
     .fftEngineFunctions = nullptr,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
     .nativeAndEditorAssets = nullptr,

@@ -1,0 +1,21 @@
+// Generated from dit_32_radix4_then2.cpp: the same codelets instantiated for Complex128 (double
+// precision, constants rounded to double). Do not edit; change the template in
+// dit_32_radix4_then2.hpp.
+
+#include "ostrel-fft/internal/kernels/dit_32_radix4_then2.hpp"
+
+namespace ostrel::fft::kernels {
+
+bool forwardDIT32Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                       std::span<const Complex128> twiddle,
+                                       std::span<Complex128> scratch) noexcept {
+  return detail::dit32Radix4Then2<false>(dst, src, twiddle, scratch);
+}
+
+bool inverseDIT32Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                       std::span<const Complex128> twiddle,
+                                       std::span<Complex128> scratch) noexcept {
+  return detail::dit32Radix4Then2<true>(dst, src, twiddle, scratch);
+}
+
+}  // namespace ostrel::fft::kernels

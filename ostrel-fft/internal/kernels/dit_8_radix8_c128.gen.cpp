@@ -1,0 +1,20 @@
+// Generated from dit_8_radix8.cpp: the same codelets instantiated for Complex128 (double
+// precision, constants rounded to double). Do not edit; change the template in dit_8_radix8.hpp.
+
+#include "ostrel-fft/internal/kernels/dit_8_radix8.hpp"
+
+namespace ostrel::fft::kernels {
+
+bool forwardDIT8Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                 std::span<const Complex128> twiddle,
+                                 std::span<Complex128> scratch) noexcept {
+  return detail::dit8Halves<false>(dst, src, twiddle, scratch);
+}
+
+bool inverseDIT8Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                 std::span<const Complex128> twiddle,
+                                 std::span<Complex128> scratch) noexcept {
+  return detail::dit8Halves<true>(dst, src, twiddle, scratch);
+}
+
+}  // namespace ostrel::fft::kernels
