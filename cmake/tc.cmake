@@ -118,6 +118,8 @@ function(tc_package name)
       target_compile_options(${name}_${isa} PRIVATE ${TC_ISA_FLAGS_${isa}})
       set_target_properties(${name}_${isa} PROPERTIES POSITION_INDEPENDENT_CODE ON)
       list(APPEND isa_objects "$<TARGET_OBJECTS:${name}_${isa}>")
+      # The hygiene checks inspect every instruction-set object of the tree.
+      set_property(GLOBAL APPEND PROPERTY TC_ISA_OBJECT_LIBRARIES ${name}_${isa})
     endif()
   endforeach()
   if(srcs OR isa_objects)

@@ -6,6 +6,7 @@
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
+#include "ostrel-fft/init/init.hpp"
 #include "support/error.hpp"
 
 namespace {
@@ -26,7 +27,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .vst3Identifiers = harmel::vst3::InitIdentifiers,
     .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
-    .fftCycleCounterAndRegistries = nullptr,
+    .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
     .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
     .fftEngineFunctions = nullptr,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,

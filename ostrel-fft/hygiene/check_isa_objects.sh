@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Instruction-set objects (sse3_*, avx2_*, avx512_* units) must hold no code that runs at load
+# and none the linker could pick for baseline callers: no .init_array (or .ctors) section, no
+# weak symbol (an inline function or template instance the linker may merge with a baseline
+# copy) and no unique global symbol (a static member or local static of an inline function).
+#
+#   check_isa_objects.sh <readelf> <nm> <object>...
+# Objects may also come as one ';'-separated argument (a CMake list). Exit 1 with the offenders.
+set -euo pipefail
+readelf=$1
+nm=$2
+shift 2
+objects=()
+for a in "$@"; do
+  IFS=';' read -r -a parts <<<"$a"
+  objects+=("${parts[@]}")
+done
+if ((${#objects[@]} == 0)); then
+  echo "no instruction-set objects given"
+  exit 1
+fi
+bad=0
+for o in "${objects[@]}"; do
+  [[ -z "$o" ]] && continue
+  if "$readelf" -S --wide "$o" | grep -Eq '\.(init_array|ctors|preinit_array)'; then
+    echo "$(basename "$o"): has a dynamic initialiser section (.init_array)"
+    bad=1
+  fi
+  # Defined weak (W, V) and unique (u) symbols.
+  while read -r sym; do
+    echo "$(basename "$o"): defines weak or unique symbol $sym"
+    bad=1
+  done < <("$nm" -C --defined-only "$o" | awk '$2 ~ /^[WVu]$/ { $1 = ""; $2 = ""; sub(/^ +/, ""); print }')
+done
+echo "${#objects[@]} instruction-set objects checked"
+exit $bad

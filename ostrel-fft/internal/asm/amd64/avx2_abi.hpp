@@ -1,0 +1,70 @@
+#pragma once
+// Raw entries of the 256-bit (AVX2 with FMA) units. Arrays are interleaved complex values
+// (real, imaginary) of the element's real type; lengths are the callers' duty: the span-level
+// functions of avx2.hpp test them. Call only where the processor has AVX2 and FMA.
+
+#include <cstdint>
+
+namespace ostrel::fft::amd64::avx2 {
+
+// Fixed-size codelets, both directions; `scratch` is read or written only by the 32-point
+// radix-32 scheme.
+void size4Radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                          bool inverse);
+void size8Radix2Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                          bool inverse);
+void size8Radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                          bool inverse);
+void size8Radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                          bool inverse);
+void size16Radix2Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                           bool inverse);
+void size16Radix16Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                            bool inverse);
+void size32Radix2Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                           bool inverse);
+void size32Radix32Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                            bool inverse);
+void size64Radix2Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                           bool inverse);
+void size8Radix2Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                           bool inverse);
+void size8Radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                           bool inverse);
+void size8Radix8Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                           bool inverse);
+
+// Any-size transforms of n points over the packed twiddle table and the group indices.
+void radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                     bool fused, float scale);
+void radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                      bool fused, double scale);
+void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                     float scale);
+void radix8Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                      double scale);
+
+// One twiddled odd-radix stage over the lanes below `span` rounded down to 4 (single) or 2
+// (double) values; nothing is scaled.
+void mixedRadixStage3Complex64(float* dst, const float* input, const float* table,
+                               std::int64_t span, bool inverse);
+void mixedRadixStage5Complex64(float* dst, const float* input, const float* table,
+                               std::int64_t span, bool inverse);
+void mixedRadixStage7Complex64(float* dst, const float* input, const float* table,
+                               std::int64_t span, bool inverse);
+void mixedRadixStage11Complex64(float* dst, const float* input, const float* table,
+                                std::int64_t span, bool inverse);
+void mixedRadixStage3Complex128(double* dst, const double* input, const double* table,
+                                std::int64_t span, bool inverse);
+void mixedRadixStage5Complex128(double* dst, const double* input, const double* table,
+                                std::int64_t span, bool inverse);
+void mixedRadixStage7Complex128(double* dst, const double* input, const double* table,
+                                std::int64_t span, bool inverse);
+void mixedRadixStage11Complex128(double* dst, const double* input, const double* table,
+                                 std::int64_t span, bool inverse);
+
+}  // namespace ostrel::fft::amd64::avx2

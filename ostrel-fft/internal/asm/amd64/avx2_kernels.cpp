@@ -1,0 +1,483 @@
+// 256-bit kernels: fixed-size codelets, the any-size radix-4 and radix-8 transforms and the
+// odd-radix stages of the mixed-radix engine. Built with -mavx2 -mfma only.
+//
+// Every lane of a vector is an independent butterfly; where a codelet has fewer butterflies than
+// lanes, the spare lanes repeat one of them. Products with twiddles round the cross product
+// first and fuse the rest, so each result is fixed to the bit whatever the lane layout.
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ostrel-fft/internal/asm/amd64/avx2_abi.hpp"
+
+// Everything of the unit, helpers included, lies in its kernel namespace.
+namespace ostrel::fft::amd64::avx2 {
+
+namespace {
+
+struct VecF {
+  using T = float;
+  using V = __m256;
+  static constexpr int L = 4;
+  static V ld(const float* p) { return _mm256_loadu_ps(p); }
+  static void st(float* p, V v) { _mm256_storeu_ps(p, v); }
+  // Four 64-bit loads rather than a hardware gather: as fast for four values, and emulators
+  // get it right.
+  static __m128i ld1(const float* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  }
+  static V gat(const float* base, const std::int64_t* idx) {
+    const __m128i lo = _mm_unpacklo_epi64(ld1(base + 2 * idx[0]), ld1(base + 2 * idx[1]));
+    const __m128i hi = _mm_unpacklo_epi64(ld1(base + 2 * idx[2]), ld1(base + 2 * idx[3]));
+    return _mm256_castsi256_ps(_mm256_set_m128i(hi, lo));
+  }
+  static void st1(float* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
+  static void sct(float* base, const std::int64_t* idx, V v) {
+    __m128i lo = _mm256_castsi256_si128(_mm256_castps_si256(v));
+    __m128i hi = _mm256_extracti128_si256(_mm256_castps_si256(v), 1);
+    st1(base + 2 * idx[0], lo);
+    st1(base + 2 * idx[1], _mm_unpackhi_epi64(lo, lo));
+    st1(base + 2 * idx[2], hi);
+    st1(base + 2 * idx[3], _mm_unpackhi_epi64(hi, hi));
+  }
+  // Stores lane 0 only.
+  static void put(float* p, V v) { st1(p, _mm256_castsi256_si128(_mm256_castps_si256(v))); }
+  static V add(V a, V b) { return _mm256_add_ps(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static V addsub(V a, V b) { return _mm256_addsub_ps(a, b); }
+  static V fma(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
+  static V fnma(V a, V b, V c) { return _mm256_fnmadd_ps(a, b, c); }
+  static V set1(float s) { return _mm256_set1_ps(s); }
+  static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
+  static V dre(V a) { return _mm256_moveldup_ps(a); }
+  static V dim(V a) { return _mm256_movehdup_ps(a); }
+  static V fas(V a, V b, V c) { return _mm256_fmaddsub_ps(a, b, c); }
+  static V fsa(V a, V b, V c) { return _mm256_fmsubadd_ps(a, b, c); }
+  static V flip(V a, std::int64_t bits) {
+    return _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_set1_epi64x(bits)));
+  }
+  static V negIm(V a) { return flip(a, static_cast<std::int64_t>(0x8000000000000000ULL)); }
+  static V negRe(V a) { return flip(a, 0x80000000LL); }
+  // a in the lanes whose flag is set, b elsewhere.
+  static V sel(const bool* f, V a, V b) {
+    __m256i m = _mm256_setr_epi64x(-std::int64_t{f[0]}, -std::int64_t{f[1]}, -std::int64_t{f[2]},
+                                   -std::int64_t{f[3]});
+    return _mm256_blendv_ps(b, a, _mm256_castsi256_ps(m));
+  }
+};
+
+struct VecD {
+  using T = double;
+  using V = __m256d;
+  static constexpr int L = 2;
+  static V ld(const double* p) { return _mm256_loadu_pd(p); }
+  static void st(double* p, V v) { _mm256_storeu_pd(p, v); }
+  static V gat(const double* base, const std::int64_t* idx) {
+    return _mm256_set_m128d(_mm_loadu_pd(base + 2 * idx[1]), _mm_loadu_pd(base + 2 * idx[0]));
+  }
+  static void sct(double* base, const std::int64_t* idx, V v) {
+    _mm_storeu_pd(base + 2 * idx[0], _mm256_castpd256_pd128(v));
+    _mm_storeu_pd(base + 2 * idx[1], _mm256_extractf128_pd(v, 1));
+  }
+  static void put(double* p, V v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
+  static V add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V addsub(V a, V b) { return _mm256_addsub_pd(a, b); }
+  static V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
+  static V fnma(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+  static V set1(double s) { return _mm256_set1_pd(s); }
+  static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
+  static V dre(V a) { return _mm256_movedup_pd(a); }
+  static V dim(V a) { return _mm256_permute_pd(a, 0xF); }
+  static V fas(V a, V b, V c) { return _mm256_fmaddsub_pd(a, b, c); }
+  static V fsa(V a, V b, V c) { return _mm256_fmsubadd_pd(a, b, c); }
+  static V flip(V a, std::int64_t re, std::int64_t im) {
+    return _mm256_xor_pd(a, _mm256_castsi256_pd(_mm256_setr_epi64x(re, im, re, im)));
+  }
+  static constexpr std::int64_t kSign = static_cast<std::int64_t>(0x8000000000000000ULL);
+  static V negIm(V a) { return flip(a, 0, kSign); }
+  static V negRe(V a) { return flip(a, kSign, 0); }
+  static V sel(const bool* f, V a, V b) {
+    __m256i m = _mm256_setr_epi64x(-std::int64_t{f[0]}, -std::int64_t{f[0]}, -std::int64_t{f[1]},
+                                   -std::int64_t{f[1]});
+    return _mm256_blendv_pd(b, a, _mm256_castsi256_pd(m));
+  }
+};
+
+}  // namespace
+
+#include "ostrel-fft/internal/asm/amd64/simd_body.inc"
+
+namespace {
+
+constexpr int ilog2(int n) { return n <= 1 ? 0 : 1 + ilog2(n / 2); }
+
+constexpr std::int64_t bitrev(std::int64_t i, int bits) {
+  std::int64_t r = 0;
+  for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
+  return r;
+}
+
+// All lanes read element k.
+template <class Tr>
+typename Tr::V bcast(const typename Tr::T* p, std::int64_t k) {
+  std::int64_t idx[Tr::L];
+  for (int l = 0; l < Tr::L; ++l) idx[l] = k;
+  return Tr::gat(p, idx);
+}
+
+// Radix-2 on bit-reversed loads: stage of span m multiplies leg 1 of column j by
+// tw[j·N/(2m)]. `MulZero` says whether column 0 of the later stages is multiplied by tw[0].
+template <class Tr, int N, bool MulZero>
+void radix2Codelet(typename Tr::T* dst, const typename Tr::T* src, const typename Tr::T* tw,
+                   bool inverse) {
+  using T = typename Tr::T;
+  using V = typename Tr::V;
+  constexpr int L = Tr::L;
+  constexpr int bits = ilog2(N);
+  T buf[2 * N];
+  for (int t = 0; t < N / 2; t += L) {
+    std::int64_t iu[L], iv[L], ou[L], ov[L];
+    for (int l = 0; l < L; ++l) {
+      iu[l] = bitrev(2 * (t + l), bits);
+      iv[l] = bitrev(2 * (t + l) + 1, bits);
+      ou[l] = 2 * (t + l);
+      ov[l] = 2 * (t + l) + 1;
+    }
+    V u = Tr::gat(src, iu), v = Tr::gat(src, iv);
+    Tr::sct(buf, ou, Tr::add(u, v));
+    Tr::sct(buf, ov, Tr::sub(u, v));
+  }
+  const V rcp = Tr::set1(T(1) / T(N));
+  for (int m = 2; m < N; m *= 2) {
+    const bool last = 2 * m == N;
+    for (int t = 0; t < N / 2; t += L) {
+      std::int64_t iu[L], iv[L], iw[L];
+      bool skip[L];
+      for (int l = 0; l < L; ++l) {
+        const int tt = t + l, b = (tt / m) * 2 * m, j = tt % m;
+        iu[l] = b + j;
+        iv[l] = b + m + j;
+        iw[l] = static_cast<std::int64_t>(j) * N / (2 * m);
+        skip[l] = !MulZero && j == 0;
+      }
+      V u = Tr::gat(buf, iu), v = Tr::gat(buf, iv), w = Tr::gat(tw, iw);
+      V p = inverse ? cmulc<Tr>(v, w) : cmul<Tr>(v, w);
+      if (!MulZero) p = Tr::sel(skip, v, p);
+      V a = Tr::add(u, p), d = Tr::sub(u, p);
+      if (last) {
+        if (inverse) {
+          a = Tr::mul(a, rcp);
+          d = Tr::mul(d, rcp);
+        }
+        Tr::sct(dst, iu, a);
+        Tr::sct(dst, iv, d);
+      } else {
+        Tr::sct(buf, iu, a);
+        Tr::sct(buf, iv, d);
+      }
+    }
+  }
+}
+
+// The 8-point radix-8 scheme, one transform per lane: x[0..7] natural order, w[0..3] the
+// twiddles of O0..O3 (O0 multiplied only with MulZero).
+template <class Tr, bool MulZero>
+void radix8Scheme(const typename Tr::V* x, const typename Tr::V* w, bool inverse,
+                  typename Tr::V* X) {
+  using V = typename Tr::V;
+  V E[4], O[4], t[4];
+  halves8<Tr>(x, inverse, E, O);
+  for (int k = 0; k < 4; ++k)
+    t[k] = (k == 0 && !MulZero) ? O[k] : (inverse ? cmulc<Tr>(O[k], w[k]) : cmul<Tr>(O[k], w[k]));
+  join8<Tr>(E, t, X);
+}
+
+template <class Tr, bool MulZero>
+void size8Radix8(typename Tr::T* dst, const typename Tr::T* src, const typename Tr::T* tw,
+                 bool inverse) {
+  using V = typename Tr::V;
+  V x[8], w[4], X[8];
+  for (int k = 0; k < 8; ++k) x[k] = bcast<Tr>(src, k);
+  for (int k = 0; k < 4; ++k) w[k] = bcast<Tr>(tw, k);
+  radix8Scheme<Tr, MulZero>(x, w, inverse, X);
+  const V rcp = Tr::set1(typename Tr::T(0.125));
+  for (int k = 0; k < 8; ++k) Tr::put(dst + 2 * k, inverse ? Tr::mul(X[k], rcp) : X[k]);
+}
+
+// 8-point radix-4: E and O are the 4-point transforms of the even and odd inputs (lanes 0 and
+// 1), then X[k] = E[k] ± O[k]·tw[k] with tw[2]'s product rounded twice and the others fused.
+template <class Tr>
+void size8Radix4(typename Tr::T* dst, const typename Tr::T* src, const typename Tr::T* tw,
+                 bool inverse) {
+  using T = typename Tr::T;
+  using V = typename Tr::V;
+  constexpr int L = Tr::L;
+  T buf[16];
+  std::int64_t in[L], out[L];
+  V x[4], y[4];
+  for (int r = 0; r < 4; ++r) {
+    for (int l = 0; l < L; ++l) in[l] = 2 * r + (l & 1);
+    x[r] = Tr::gat(src, in);
+  }
+  bfly4<Tr>(x[0], x[1], x[2], x[3], inverse, y);
+  for (int k = 0; k < 4; ++k) {
+    for (int l = 0; l < L; ++l) out[l] = k + 4 * (l & 1);
+    Tr::sct(buf, out, y[k]);
+  }
+  const V rcp = Tr::set1(T(0.125));
+  for (int k0 = 0; k0 < 4; k0 += L) {
+    std::int64_t ie[L], io[L], iw[L];
+    bool isZero[L], isTwo[L];
+    for (int l = 0; l < L; ++l) {
+      ie[l] = k0 + l;
+      io[l] = 4 + k0 + l;
+      iw[l] = k0 + l;
+      isZero[l] = k0 + l == 0;
+      isTwo[l] = k0 + l == 2;
+    }
+    V e = Tr::gat(buf, ie), o = Tr::gat(buf, io), w = Tr::gat(tw, iw);
+    if (inverse) w = Tr::negIm(w);
+    V fused = cmul<Tr>(o, w);
+    V plain = Tr::addsub(Tr::mul(o, Tr::dre(w)), Tr::mul(Tr::swap(o), Tr::dim(w)));
+    V t = Tr::sel(isZero, o, Tr::sel(isTwo, plain, fused));
+    V lo = Tr::add(e, t), hi = Tr::sub(e, t);
+    if (inverse) {
+      lo = Tr::mul(lo, rcp);
+      hi = Tr::mul(hi, rcp);
+    }
+    Tr::sct(dst, ie, lo);
+    Tr::sct(dst, io, hi);
+  }
+}
+
+// 4-point radix-4 in one lane set; no twiddles.
+void size4Radix4(float* dst, const float* src, bool inverse) {
+  __m256 x[4], y[4];
+  for (int k = 0; k < 4; ++k) x[k] = bcast<VecF>(src, k);
+  bfly4<VecF>(x[0], x[1], x[2], x[3], inverse, y);
+  for (int k = 0; k < 4; ++k)
+    VecF::put(dst + 2 * k, inverse ? VecF::mul(y[k], VecF::set1(0.25f)) : y[k]);
+}
+
+// 16 points as 4 × 4: columns, twiddles tw[k·j] (tw[9] as −tw[1]), rows, transposed store.
+void size16Radix16(float* dst, const float* src, const float* tw, bool inverse) {
+  using Tr = VecF;
+  __m256 y[4];
+  bfly4<Tr>(Tr::ld(src), Tr::ld(src + 8), Tr::ld(src + 16), Tr::ld(src + 24), inverse, y);
+  const std::int64_t i1[4] = {0, 1, 2, 3}, i2[4] = {0, 2, 4, 6}, i3[4] = {0, 3, 6, 1};
+  const bool last[4] = {false, false, false, true};
+  __m256 w[3] = {Tr::gat(tw, i1), Tr::gat(tw, i2), Tr::gat(tw, i3)};
+  w[2] = Tr::sel(last, Tr::negRe(Tr::negIm(w[2])), w[2]);
+  float buf[32];
+  Tr::st(buf, y[0]);
+  for (int k = 1; k < 4; ++k) {
+    __m256 wk = inverse ? Tr::negIm(w[k - 1]) : w[k - 1];
+    Tr::st(buf + 8 * k, cmul<Tr>(y[k], wk));
+  }
+  __m256 x[4], z[4];
+  for (int l = 0; l < 4; ++l) {
+    const std::int64_t idx[4] = {l, 4 + l, 8 + l, 12 + l};
+    x[l] = Tr::gat(buf, idx);
+  }
+  bfly4<Tr>(x[0], x[1], x[2], x[3], inverse, z);
+  for (int l = 0; l < 4; ++l)
+    Tr::st(dst + 8 * l, inverse ? Tr::mul(z[l], Tr::set1(0.0625f)) : z[l]);
+}
+
+// 32 points as 4 × 8 through scratch: column 4-point transforms with tw[j·k], then four
+// 8-point rows (one per lane) with tw[0], tw[4], tw[8], tw[12].
+void size32Radix32(float* dst, const float* src, const float* tw, float* scratch, bool inverse) {
+  using Tr = VecF;
+  for (int j0 = 0; j0 < 8; j0 += 4) {
+    __m256 y[4];
+    bfly4<Tr>(Tr::ld(src + 2 * j0), Tr::ld(src + 2 * (8 + j0)), Tr::ld(src + 2 * (16 + j0)),
+              Tr::ld(src + 2 * (24 + j0)), inverse, y);
+    Tr::st(scratch + 2 * j0, y[0]);
+    for (int k = 1; k < 4; ++k) {
+      std::int64_t iw[4];
+      for (int l = 0; l < 4; ++l) iw[l] = (j0 + l) * k;
+      __m256 w = Tr::gat(tw, iw);
+      if (inverse) w = Tr::negIm(w);
+      Tr::st(scratch + 2 * (j0 + 8 * k), cmul<Tr>(y[k], w));
+    }
+  }
+  __m256 x[8], w[4], X[8];
+  for (int j = 0; j < 8; ++j) {
+    const std::int64_t idx[4] = {j, 8 + j, 16 + j, 24 + j};
+    x[j] = Tr::gat(scratch, idx);
+  }
+  for (int k = 0; k < 4; ++k) w[k] = bcast<Tr>(tw, 4 * k);
+  radix8Scheme<Tr, true>(x, w, inverse, X);
+  for (int l = 0; l < 8; ++l)
+    Tr::st(dst + 8 * l, inverse ? Tr::mul(X[l], Tr::set1(0.03125f)) : X[l]);
+}
+
+// Odd-radix stage: legs multiplied with the input duplicated, cosine sums as fused chains from
+// x0, sine sums from a rounded first product, outputs b ± J·e.
+template <class Tr, int R>
+void mixedStage(typename Tr::T* dst, const typename Tr::T* in, const typename Tr::T* table,
+                std::int64_t span, bool inverse, const typename Tr::T* c, const typename Tr::T* s) {
+  using V = typename Tr::V;
+  constexpr int H = (R - 1) / 2;
+  constexpr bool zeroFirst = R <= 5;
+  const std::int64_t lanes = span & ~std::int64_t{Tr::L - 1};
+  for (std::int64_t j = 0; j < lanes; j += Tr::L) {
+    V x0 = Tr::ld(in + 2 * j);
+    V a[R];
+    for (int r = 1; r < R; ++r) {
+      const std::int64_t at = 2 * (j + r * span);
+      a[r] = Tr::fas(Tr::ld(table + at), Tr::dre(Tr::ld(in + at)),
+                     Tr::mul(Tr::swap(Tr::ld(table + at)), Tr::dim(Tr::ld(in + at))));
+    }
+    V t[H + 1], d[H + 1];
+    for (int p = 1; p <= H; ++p) {
+      t[p] = Tr::add(a[p], a[R - p]);
+      d[p] = Tr::sub(a[p], a[R - p]);
+    }
+    if constexpr (zeroFirst) {
+      V X0 = R == 3 ? Tr::add(x0, t[1]) : Tr::add(Tr::add(t[1], t[2]), x0);
+      Tr::st(dst + 2 * j, X0);
+    }
+    for (int k = 1; k <= H; ++k) {
+      V b = zeroFirst ? x0 : Tr::ld(in + 2 * j);
+      V e = Tr::mul(d[1], Tr::set1(s[k - 1]));
+      for (int p = 1; p <= H; ++p) {
+        int m = (k * p) % R;
+        const bool neg = m > H;
+        if (neg) m = R - m;
+        b = Tr::fma(t[p], Tr::set1(c[m - 1]), b);
+        if (p > 1) {
+          e = neg ? Tr::fnma(d[p], Tr::set1(s[m - 1]), e) : Tr::fma(d[p], Tr::set1(s[m - 1]), e);
+        }
+      }
+      V je = rotDir<Tr>(e, inverse);
+      Tr::st(dst + 2 * (j + k * span), Tr::add(b, je));
+      Tr::st(dst + 2 * (j + (R - k) * span), Tr::sub(b, je));
+    }
+    if constexpr (!zeroFirst) {
+      V X0 = Tr::ld(in + 2 * j);
+      for (int p = 1; p <= H; ++p) X0 = Tr::add(X0, t[p]);
+      Tr::st(dst + 2 * j, X0);
+    }
+  }
+}
+
+}  // namespace
+
+void size4Radix4Complex64(float* dst, const float* src, const float*, float*, bool inverse) {
+  size4Radix4(dst, src, inverse);
+}
+void size8Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  radix2Codelet<VecF, 8, true>(dst, src, tw, inverse);
+}
+void size8Radix4Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  size8Radix4<VecF>(dst, src, tw, inverse);
+}
+void size8Radix8Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  size8Radix8<VecF, true>(dst, src, tw, inverse);
+}
+void size16Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  radix2Codelet<VecF, 16, true>(dst, src, tw, inverse);
+}
+void size16Radix16Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  size16Radix16(dst, src, tw, inverse);
+}
+void size32Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  radix2Codelet<VecF, 32, true>(dst, src, tw, inverse);
+}
+void size32Radix32Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                            bool inverse) {
+  size32Radix32(dst, src, tw, scratch, inverse);
+}
+void size64Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
+  radix2Codelet<VecF, 64, true>(dst, src, tw, inverse);
+}
+void size8Radix2Complex128(double* dst, const double* src, const double* tw, double*,
+                           bool inverse) {
+  radix2Codelet<VecD, 8, false>(dst, src, tw, inverse);
+}
+void size8Radix4Complex128(double* dst, const double* src, const double* tw, double*,
+                           bool inverse) {
+  size8Radix4<VecD>(dst, src, tw, inverse);
+}
+void size8Radix8Complex128(double* dst, const double* src, const double* tw, double*,
+                           bool inverse) {
+  size8Radix8<VecD, false>(dst, src, tw, inverse);
+}
+
+void radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                     bool fused, float scale) {
+  radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, fused, scale);
+}
+void radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                      bool fused, double scale) {
+  radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, fused, scale);
+}
+void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                     float scale) {
+  radix8Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710677f);
+}
+void radix8Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                      double scale) {
+  radix8Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.7071067811865476);
+}
+
+// Stage constants: cosines c1.. and sines s1.. of 2πk/R as the kernels store them.
+void mixedRadixStage3Complex64(float* dst, const float* in, const float* table, std::int64_t span,
+                               bool inverse) {
+  const float c[] = {-0.5f}, s[] = {0.8660254f};
+  mixedStage<VecF, 3>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage5Complex64(float* dst, const float* in, const float* table, std::int64_t span,
+                               bool inverse) {
+  const float c[] = {0.309017f, -0.809017f}, s[] = {0.95105654f, 0.58778524f};
+  mixedStage<VecF, 5>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage7Complex64(float* dst, const float* in, const float* table, std::int64_t span,
+                               bool inverse) {
+  const float c[] = {0.6234898f, -0.22252093f, -0.90096885f};
+  const float s[] = {0.7818315f, 0.9749279f, 0.43388373f};
+  mixedStage<VecF, 7>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage11Complex64(float* dst, const float* in, const float* table, std::int64_t span,
+                                bool inverse) {
+  const float c[] = {0.84125352f, 0.41541502f, -0.14231484f, -0.65486073f, -0.95949298f};
+  const float s[] = {0.54064083f, 0.90963197f, 0.98982143f, 0.75574958f, 0.28173256f};
+  mixedStage<VecF, 11>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage3Complex128(double* dst, const double* in, const double* table,
+                                std::int64_t span, bool inverse) {
+  const double c[] = {-0.5}, s[] = {0.8660254037844386};
+  mixedStage<VecD, 3>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage5Complex128(double* dst, const double* in, const double* table,
+                                std::int64_t span, bool inverse) {
+  const double c[] = {0.30901699437494745, -0.8090169943749475};
+  const double s[] = {0.9510565162951535, 0.5877852522924732};
+  mixedStage<VecD, 5>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage7Complex128(double* dst, const double* in, const double* table,
+                                std::int64_t span, bool inverse) {
+  const double c[] = {0.6234898018587336, -0.22252093395631434, -0.900968867902419};
+  const double s[] = {0.7818314824680298, 0.9749279121818237, 0.43388373911755823};
+  mixedStage<VecD, 7>(dst, in, table, span, inverse, c, s);
+}
+void mixedRadixStage11Complex128(double* dst, const double* in, const double* table,
+                                 std::int64_t span, bool inverse) {
+  const double c[] = {0.8412535328311812, 0.41541501300188644, -0.142314838273285,
+                      -0.654860733945285, -0.9594929736144974};
+  const double s[] = {0.5406408174555976, 0.9096319953545183, 0.9898214418809328,
+                      0.7557495743542584, 0.2817325568414296};
+  mixedStage<VecD, 11>(dst, in, table, span, inverse, c, s);
+}
+
+}  // namespace ostrel::fft::amd64::avx2

@@ -1,0 +1,109 @@
+#include "ostrel-fft/internal/kernels/radix4_avx2.hpp"
+
+#include <bit>
+#include <cmath>
+
+#include "ostrel-fft/internal/asm/amd64/avx2.hpp"
+#include "ostrel-fft/internal/math/permutations.hpp"
+
+namespace ostrel::fft::kernels {
+
+using fftypes::Complex128;
+using fftypes::Complex64;
+
+constinit radix4GroupIndexTable radix4GroupIndexTables[17];
+
+bool radix4AVX2SizeOK(std::int64_t n) {
+  return n >= 16 && n <= 65536 && std::has_single_bit(static_cast<std::uint64_t>(n));
+}
+
+std::int64_t radix4AVX2Limit(std::int64_t n) {
+  return std::countr_zero(static_cast<std::uint64_t>(n)) % 2 == 0 ? n : n / 2;
+}
+
+std::int64_t twiddleSizeRadix4AVX2(std::int64_t n) { return radix4AVX2SizeOK(n) ? n + 4 : 0; }
+std::int64_t twiddleSizeRadix4AVX2Complex128(std::int64_t n) { return twiddleSizeRadix4AVX2(n); }
+
+namespace {
+
+template <class C>
+void prepare(std::int64_t n, bool inverse, std::span<C> dst) {
+  if (!radix4AVX2SizeOK(n) || dst.size() < static_cast<std::size_t>(n + 4)) return;
+  using R = decltype(C::re);
+  for (std::int64_t i = 0; i < n + 4; ++i) dst[i] = C{0, 0};
+  const double sigma = inverse ? 1.0 : -1.0;
+  const double base = (sigma + sigma) * 3.141592653589793;
+  const auto dn = static_cast<double>(n);
+  auto put = [&](std::int64_t at, std::int64_t e) {
+    const double angle = (static_cast<double>(e) * base) / dn;
+    double s = 0, c = 0;
+    ::sincos(angle, &s, &c);
+    dst[at] = C{static_cast<R>(c), static_cast<R>(s)};
+  };
+  const std::int64_t limit = radix4AVX2Limit(n);
+  std::int64_t offset = 0;
+  for (std::int64_t m = 4; 4 * m <= limit; m *= 4) {
+    const std::int64_t step = n / (4 * m);
+    for (std::int64_t r = 1; r <= 3; ++r) {
+      for (std::int64_t j = 0; j < m; ++j) put(offset + j, (r * j * step) % n);
+      offset += m;
+    }
+  }
+  if (limit < n) {
+    for (std::int64_t j = 0; j < n / 2; ++j) put(offset + j, j % n);
+  }
+}
+
+template <class C, class Kernel>
+bool frontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+              std::span<C> scratch, bool inverse, bool fused, Kernel kernel) {
+  const auto n = static_cast<std::int64_t>(src.size());
+  if (!radix4AVX2SizeOK(n)) return false;
+  using R = decltype(C::re);
+  const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
+  return kernel(dst, src, twiddle, scratch, radix4GroupIndices(n), radix4AVX2Limit(n), inverse,
+                fused, scale);
+}
+
+}  // namespace
+
+void prepareTwiddleRadix4AVX2(std::int64_t n, bool inverse, std::span<Complex64> dst) {
+  prepare(n, inverse, dst);
+}
+
+void prepareTwiddleRadix4AVX2Complex128(std::int64_t n, bool inverse, std::span<Complex128> dst) {
+  prepare(n, inverse, dst);
+}
+
+std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
+  // An invalid size never reaches a slot, so it cannot leave the slot of a valid size empty.
+  if (!radix4AVX2SizeOK(n)) return {};
+  auto& slot = radix4GroupIndexTables[std::countr_zero(static_cast<std::uint64_t>(n))];
+  std::call_once(slot.once, [&] {
+    const auto perm = radix4AVX2Limit(n) == n ? math::ComputeBitReversalIndicesRadix4(n)
+                                              : math::ComputeBitReversalIndicesRadix4Then2(n);
+    if (perm.size() != static_cast<std::size_t>(n)) return;
+    slot.idx.resize(static_cast<std::size_t>(n / 4));
+    for (std::int64_t g = 0; g < n / 4; ++g) slot.idx[g] = static_cast<std::int32_t>(perm[4 * g]);
+  });
+  return slot.idx;
+}
+
+#define OSTREL_RADIX4_FRONT_END(name, C, inverse, fused, kernel)                   \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
+            std::span<C> scratch) {                                                \
+    return frontEnd<C>(dst, src, twiddle, scratch, inverse, fused, amd64::kernel); \
+  }
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, false, Radix4Complex64Asm)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, false, Radix4Complex64Asm)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, true, Radix4Complex64Asm)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, true, Radix4Complex64Asm)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, false, Radix4Complex128Asm)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, false, Radix4Complex128Asm)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, true,
+                        Radix4Complex128Asm)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, true,
+                        Radix4Complex128Asm)
+#undef OSTREL_RADIX4_FRONT_END
+
+}  // namespace ostrel::fft::kernels

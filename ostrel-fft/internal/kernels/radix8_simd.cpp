@@ -1,0 +1,124 @@
+#include "ostrel-fft/internal/kernels/radix8_simd.hpp"
+
+#include <bit>
+
+#include "ostrel-fft/internal/asm/amd64/avx2.hpp"
+#include "ostrel-fft/internal/asm/amd64/avx512.hpp"
+#include "ostrel-fft/internal/math/permutations.hpp"
+
+namespace ostrel::fft::kernels {
+
+using fftypes::Complex128;
+using fftypes::Complex64;
+
+constinit std::vector<std::int64_t> bitrevSize1024Radix2;
+constinit std::vector<std::int64_t> bitrevSize4096Radix2;
+constinit std::vector<std::int64_t> bitrevSize8192Radix2;
+constinit std::vector<std::int64_t> bitrevSize16384Radix2;
+
+namespace {
+
+bool powerOfTwoIn(std::int64_t n, std::int64_t minimum) {
+  return n >= minimum && n <= 65536 && std::has_single_bit(static_cast<std::uint64_t>(n));
+}
+
+// n, n/2 or n/4 by log2 n mod 3 for a power of two in [minimum, 65536], else 0.
+std::int64_t stageLimit(std::int64_t n, std::int64_t minimum) {
+  if (!powerOfTwoIn(n, minimum)) return 0;
+  const int rest = std::countr_zero(static_cast<std::uint64_t>(n)) % 3;
+  return rest == 0 ? n : rest == 1 ? n / 2 : n / 4;
+}
+
+struct GroupSlot {
+  std::once_flag once;
+  std::vector<std::int32_t> idx;
+};
+constinit GroupSlot groupSlots[17];
+
+template <class C, class Kernel>
+bool radix8FrontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+                    std::span<C> scratch, std::int64_t minimum, bool inverse, Kernel kernel) {
+  const auto n = static_cast<std::int64_t>(src.size());
+  const std::int64_t limit = stageLimit(n, minimum);
+  if (limit == 0) return false;
+  using R = decltype(C::re);
+  const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
+  return kernel(dst, src, twiddle, scratch, radix8SimdGroupIndices(n), limit, inverse, scale);
+}
+
+template <class Kernel>
+bool radix2Wrapper(std::span<Complex64> dst, std::span<const Complex64> src,
+                   std::span<const Complex64> twiddle, std::span<Complex64> scratch,
+                   Kernel kernel) {
+  const auto table = avx512CodeletBitrev(static_cast<std::int64_t>(src.size()));
+  if (table.empty()) return false;
+  return kernel(dst, src, twiddle, scratch, table);
+}
+
+}  // namespace
+
+std::int64_t radix8AVX2Limit(std::int64_t n) { return stageLimit(n, 32); }
+std::int64_t radix8AVX512Limit64(std::int64_t n) { return stageLimit(n, 64); }
+std::int64_t radix8AVX512Limit128(std::int64_t n) { return stageLimit(n, 32); }
+
+std::span<const std::int32_t> radix8SimdGroupIndices(std::int64_t n) {
+  if (!powerOfTwoIn(n, 8)) return {};
+  auto& slot = groupSlots[std::countr_zero(static_cast<std::uint64_t>(n))];
+  std::call_once(slot.once, [&] {
+    const std::int64_t limit = stageLimit(n, 8);
+    const auto perm = limit == n       ? math::ComputeBitReversalIndicesRadix8(n)
+                      : 2 * limit == n ? math::ComputeBitReversalIndicesRadix8Then2(n)
+                                       : math::ComputeBitReversalIndicesRadix8Then4(n);
+    if (perm.size() != static_cast<std::size_t>(n)) return;
+    slot.idx.resize(static_cast<std::size_t>(n / 8));
+    for (std::int64_t g = 0; g < n / 8; ++g) slot.idx[g] = static_cast<std::int32_t>(perm[8 * g]);
+  });
+  return slot.idx;
+}
+
+std::span<const std::int64_t> avx512CodeletBitrev(std::int64_t n) {
+  switch (n) {
+    case 1024:
+      return bitrevSize1024Radix2;
+    case 4096:
+      return bitrevSize4096Radix2;
+    case 8192:
+      return bitrevSize8192Radix2;
+    case 16384:
+      return bitrevSize16384Radix2;
+    default:
+      return {};
+  }
+}
+
+#define OSTREL_RADIX8_FRONT_END(name, C, minimum, inverse, kernel)                         \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,          \
+            std::span<C> scratch) {                                                        \
+    return radix8FrontEnd<C>(dst, src, twiddle, scratch, minimum, inverse, amd64::kernel); \
+  }
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex64, Complex64, 32, false, Radix8Complex64Asm)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex64, Complex64, 32, true, Radix8Complex64Asm)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex128, Complex128, 32, false, Radix8Complex128Asm)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex128, Complex128, 32, true, Radix8Complex128Asm)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex64, Complex64, 64, false,
+                        Radix8AVX512Complex64Asm)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex64, Complex64, 64, true, Radix8AVX512Complex64Asm)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex128, Complex128, 32, false,
+                        Radix8AVX512Complex128Asm)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex128, Complex128, 32, true,
+                        Radix8AVX512Complex128Asm)
+#undef OSTREL_RADIX8_FRONT_END
+
+bool forwardAVX512Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                                  std::span<const Complex64> twiddle,
+                                  std::span<Complex64> scratch) {
+  return radix2Wrapper(dst, src, twiddle, scratch, amd64::ForwardAVX512Complex64Asm);
+}
+
+bool inverseAVX512Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
+                                  std::span<const Complex64> twiddle,
+                                  std::span<Complex64> scratch) {
+  return radix2Wrapper(dst, src, twiddle, scratch, amd64::InverseAVX512Complex64Asm);
+}
+
+}  // namespace ostrel::fft::kernels
