@@ -39,4 +39,4 @@ extern std::span<const std::int64_t> bitrevSize65536Radix4;
 // reached; later calls do nothing. [load thread]
 void initKernelVariables() noexcept;
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

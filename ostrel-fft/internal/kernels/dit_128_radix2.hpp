@@ -12,4 +12,4 @@ namespace ostrel::fft::kernels {
 // Seven-bit reversal: 0, 64, 32, 96, ...; built at load.
 extern std::span<const std::int64_t> bitrev128Radix2;
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

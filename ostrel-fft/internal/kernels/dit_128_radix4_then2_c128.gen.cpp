@@ -5,18 +5,16 @@
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT128Radix4Then2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept {
+bool forwardDIT128Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                        std::span<const Complex128> twiddle,
+                                        std::span<Complex128> scratch) noexcept {
   return detail::dit128Radix4Then2<false>(dst, src, twiddle, scratch);
 }
 
-bool inverseDIT128Radix4Then2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept {
+bool inverseDIT128Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                        std::span<const Complex128> twiddle,
+                                        std::span<Complex128> scratch) noexcept {
   return detail::dit128Radix4Then2<true>(dst, src, twiddle, scratch);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -5,20 +5,17 @@
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT256Radix4Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool forwardDIT256Radix4Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
   return detail::ditRadix4Arrays<256, false, false>(dst, src, twiddle, scratch,
                                                     bitrevSize256Radix4);
 }
 
-bool inverseDIT256Radix4Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool inverseDIT256Radix4Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
-  return detail::ditRadix4Arrays<256, true, false>(dst, src, twiddle, scratch,
-                                                   bitrevSize256Radix4);
+  return detail::ditRadix4Arrays<256, true, false>(dst, src, twiddle, scratch, bitrevSize256Radix4);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

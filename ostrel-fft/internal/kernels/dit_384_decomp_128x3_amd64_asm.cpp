@@ -17,7 +17,7 @@ constinit std::array<Complex64, 132> fwd64{};
 constinit std::array<Complex64, 132> inv64{};
 constinit std::array<Complex128, 132> fwd128{};
 constinit std::array<Complex128, 132> inv128{};
-} // namespace
+}  // namespace
 
 std::array<Complex64, 132> newDIT384Sub128TwiddleC64(bool inverse) noexcept {
   std::array<Complex64, 132> t{};
@@ -42,4 +42,4 @@ void initDIT384Sub128Twiddles() noexcept {
   dit384Sub128InvTwiddleC128 = inv128;
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -19,13 +19,11 @@ extern std::span<const fftypes::Complex128> dit384Sub128InvTwiddleC128;
 
 // A zero-filled table of 132 entries filled by the radix-4 AVX2 preparation for
 // 128 points.
-std::array<fftypes::Complex64, 132>
-newDIT384Sub128TwiddleC64(bool inverse) noexcept;
-std::array<fftypes::Complex128, 132>
-newDIT384Sub128TwiddleC128(bool inverse) noexcept;
+std::array<fftypes::Complex64, 132> newDIT384Sub128TwiddleC64(bool inverse) noexcept;
+std::array<fftypes::Complex128, 132> newDIT384Sub128TwiddleC128(bool inverse) noexcept;
 
 // Builds the four tables in the order forward, inverse single precision, then
 // double; part of the kernel tables' build. [load thread]
 void initDIT384Sub128Twiddles() noexcept;
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

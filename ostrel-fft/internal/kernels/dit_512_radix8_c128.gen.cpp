@@ -5,18 +5,16 @@
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT512Radix8Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool forwardDIT512Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
   return detail::dit512Radix8<false>(dst, src, twiddle, scratch);
 }
 
-bool inverseDIT512Radix8Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool inverseDIT512Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
   return detail::dit512Radix8<true>(dst, src, twiddle, scratch);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

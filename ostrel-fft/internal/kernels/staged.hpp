@@ -21,25 +21,23 @@ namespace ostrel::fft::kernels::detail {
 // nullptr when it cannot be made (the codelet then refuses, having written
 // nothing). Contents are undefined. One area per element type and thread: no
 // staged codelet calls another while it holds it.
-template <class C> C *stageStorage(std::size_t elements) noexcept;
+template <class C>
+C *stageStorage(std::size_t elements) noexcept;
 
 // The unscaled radix-4 butterfly on terms already multiplied by their twiddles:
 // t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = a1 - a3; y0 = t0 + t2, y2 = t0
 // - t2, y1 = t1 -+ i·t3, y3 = t1 +- i·t3 (forward, inverse).
 template <bool Inverse, class C>
-inline void radix4Out(C a0, C a1, C a2, C a3, C *out, std::size_t at,
-                      std::size_t m) noexcept {
+inline void radix4Out(C a0, C a1, C a2, C a3, C *out, std::size_t at, std::size_t m) noexcept {
   const std::array<C, 4> y = fourPoint<Inverse>(a0, a1, a2, a3);
-  for (std::size_t q = 0; q < 4; ++q)
-    out[at + q * m] = y[q];
+  for (std::size_t q = 0; q < 4; ++q) out[at + q * m] = y[q];
 }
 
 // First radix-4 stage, no twiddles: out[b + q] from src[table[b + q]], b = 0,
 // 4, ..; reads each of the first n source elements once.
 template <bool Inverse, class C>
 inline void radix4FirstStage(std::size_t n, std::span<const C> src,
-                             std::span<const std::int64_t> table,
-                             C *out) noexcept {
+                             std::span<const std::int64_t> table, C *out) noexcept {
   for (std::size_t b = 0; b < n; b += 4) {
     radix4Out<Inverse>(src[static_cast<std::size_t>(table[b])],
                        src[static_cast<std::size_t>(table[b + 1])],
@@ -55,8 +53,7 @@ inline void radix4FirstStage(std::size_t n, std::span<const C> src,
 // sums. in is only read; out is written whole.
 template <bool Inverse, bool ScaleTerms = false, class C>
 inline void radix4Pass(std::size_t n, std::size_t m, const C *in, C *out,
-                       std::span<const C> twiddle,
-                       Real<C> scale = Real<C>(1)) noexcept {
+                       std::span<const C> twiddle, Real<C> scale = Real<C>(1)) noexcept {
   const std::size_t step = n / (4 * m);
   for (std::size_t b = 0; b < n; b += 4 * m) {
     for (std::size_t j = 0; j < m; ++j) {
@@ -88,8 +85,7 @@ inline void radix2StageInPlace(std::size_t n, std::size_t s, C *work,
     for (std::size_t j = 0; j < h; ++j) {
       const C a = work[b + j];
       C t = work[b + j + h];
-      if (MultiplyFirst || j != 0)
-        t = mul(twiddleFor<Inverse>(twiddle[j * stride]), t);
+      if (MultiplyFirst || j != 0) t = mul(twiddleFor<Inverse>(twiddle[j * stride]), t);
       work[b + j] = add(a, t);
       work[b + j + h] = sub(a, t);
     }
@@ -100,8 +96,7 @@ inline void radix2StageInPlace(std::size_t n, std::size_t s, C *work,
 // n/2], out[j + n/2] = in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the
 // inverse).
 template <bool Inverse, class C>
-inline void radix2Join(std::size_t n, const C *in, C *out,
-                       std::span<const C> twiddle) noexcept {
+inline void radix2Join(std::size_t n, const C *in, C *out, std::span<const C> twiddle) noexcept {
   const std::size_t h = n / 2;
   for (std::size_t j = 0; j < h; ++j) {
     const C a = in[j];
@@ -114,18 +109,15 @@ inline void radix2Join(std::size_t n, const C *in, C *out,
 // Copies n elements from work to dst unless work is dst.
 template <class C>
 inline void copyBack(std::size_t n, const C *work, std::span<C> dst) noexcept {
-  if (work == dst.data())
-    return;
-  for (std::size_t i = 0; i < n; ++i)
-    dst[i] = work[i];
+  if (work == dst.data()) return;
+  for (std::size_t i = 0; i < n; ++i) dst[i] = work[i];
 }
 
 // Both parts of dst[0 .. n) times 1/n.
 template <class C>
 inline void scaleDst(std::size_t n, std::span<C> dst) noexcept {
   const Real<C> s = Real<C>(1) / static_cast<Real<C>>(n);
-  for (std::size_t i = 0; i < n; ++i)
-    dst[i] = scaleParts(dst[i], s);
+  for (std::size_t i = 0; i < n; ++i) dst[i] = scaleParts(dst[i], s);
 }
 
-} // namespace ostrel::fft::kernels::detail
+}  // namespace ostrel::fft::kernels::detail

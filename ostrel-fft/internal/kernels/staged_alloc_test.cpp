@@ -17,24 +17,20 @@ std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 
 void *countedAlloc(std::size_t n) {
-  if (counting.load(std::memory_order_relaxed))
-    allocations.fetch_add(1);
-  if (void *p = std::malloc(n ? n : 1))
-    return p;
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+  if (void *p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-} // namespace
+}  // namespace
 
 void *operator new(std::size_t n) { return countedAlloc(n); }
 void *operator new[](std::size_t n) { return countedAlloc(n); }
 void *operator new(std::size_t n, const std::nothrow_t &) noexcept {
-  if (counting.load(std::memory_order_relaxed))
-    allocations.fetch_add(1);
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
   return std::malloc(n ? n : 1);
 }
 void *operator new[](std::size_t n, const std::nothrow_t &) noexcept {
-  if (counting.load(std::memory_order_relaxed))
-    allocations.fetch_add(1);
+  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
   return std::malloc(n ? n : 1);
 }
 void operator delete(void *p) noexcept { std::free(p); }
@@ -45,7 +41,8 @@ void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 namespace ostrel::fft::kernels::testing {
 namespace {
 
-template <class C> void secondCallsAllocateNothing() {
+template <class C>
+void secondCallsAllocateNothing() {
   InitCodeletRegistration();
   for (const auto &m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
@@ -68,5 +65,5 @@ TEST(StagedAllocations, SecondCallAllocatesNothing) {
   secondCallsAllocateNothing<Complex128>();
 }
 
-} // namespace
-} // namespace ostrel::fft::kernels::testing
+}  // namespace
+}  // namespace ostrel::fft::kernels::testing

@@ -16,22 +16,18 @@
 
 namespace ostrel::fft::kernels {
 
-#define OSTREL_STAGED_PAIR(scheme)                                             \
-  bool forward##scheme##Complex64(std::span<Complex64> dst,                    \
-                                  std::span<const Complex64> src,              \
-                                  std::span<const Complex64> twiddle,          \
-                                  std::span<Complex64> scratch) noexcept;      \
-  bool inverse##scheme##Complex64(std::span<Complex64> dst,                    \
-                                  std::span<const Complex64> src,              \
-                                  std::span<const Complex64> twiddle,          \
-                                  std::span<Complex64> scratch) noexcept;      \
-  bool forward##scheme##Complex128(std::span<Complex128> dst,                  \
-                                   std::span<const Complex128> src,            \
-                                   std::span<const Complex128> twiddle,        \
-                                   std::span<Complex128> scratch) noexcept;    \
-  bool inverse##scheme##Complex128(std::span<Complex128> dst,                  \
-                                   std::span<const Complex128> src,            \
-                                   std::span<const Complex128> twiddle,        \
+#define OSTREL_STAGED_PAIR(scheme)                                                             \
+  bool forward##scheme##Complex64(std::span<Complex64> dst, std::span<const Complex64> src,    \
+                                  std::span<const Complex64> twiddle,                          \
+                                  std::span<Complex64> scratch) noexcept;                      \
+  bool inverse##scheme##Complex64(std::span<Complex64> dst, std::span<const Complex64> src,    \
+                                  std::span<const Complex64> twiddle,                          \
+                                  std::span<Complex64> scratch) noexcept;                      \
+  bool forward##scheme##Complex128(std::span<Complex128> dst, std::span<const Complex128> src, \
+                                   std::span<const Complex128> twiddle,                        \
+                                   std::span<Complex128> scratch) noexcept;                    \
+  bool inverse##scheme##Complex128(std::span<Complex128> dst, std::span<const Complex128> src, \
+                                   std::span<const Complex128> twiddle,                        \
                                    std::span<Complex128> scratch) noexcept;
 
 // Radix 2, in place in one work buffer (scratch when dst and src are the same
@@ -71,33 +67,32 @@ OSTREL_STAGED_PAIR(DIT512Radix8)
 // The 32768-point SSE entries: hand the views and the current view of
 // bitrevSize32768Radix4Then2 to the SSE codelets and return their answer; they
 // test nothing (the callees refuse unless src holds exactly 32768 elements).
-bool forwardDIT32768Radix4Then2SSE3Complex64(
-    std::span<Complex64> dst, std::span<const Complex64> src,
-    std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
-bool inverseDIT32768Radix4Then2SSE3Complex64(
-    std::span<Complex64> dst, std::span<const Complex64> src,
-    std::span<const Complex64> twiddle, std::span<Complex64> scratch) noexcept;
-bool forwardDIT32768Radix4Then2SSE2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept;
-bool inverseDIT32768Radix4Then2SSE2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept;
+bool forwardDIT32768Radix4Then2SSE3Complex64(std::span<Complex64> dst,
+                                             std::span<const Complex64> src,
+                                             std::span<const Complex64> twiddle,
+                                             std::span<Complex64> scratch) noexcept;
+bool inverseDIT32768Radix4Then2SSE3Complex64(std::span<Complex64> dst,
+                                             std::span<const Complex64> src,
+                                             std::span<const Complex64> twiddle,
+                                             std::span<Complex64> scratch) noexcept;
+bool forwardDIT32768Radix4Then2SSE2Complex128(std::span<Complex128> dst,
+                                              std::span<const Complex128> src,
+                                              std::span<const Complex128> twiddle,
+                                              std::span<Complex128> scratch) noexcept;
+bool inverseDIT32768Radix4Then2SSE2Complex128(std::span<Complex128> dst,
+                                              std::span<const Complex128> src,
+                                              std::span<const Complex128> twiddle,
+                                              std::span<Complex128> scratch) noexcept;
 
 namespace detail {
 
 // Radix 2 for N = 128, 256, 512. SkipFirstBelow: spans up to it leave the j = 0
 // product out.
 template <std::size_t N, std::size_t SkipFirstUpTo, bool Inverse, class C>
-bool ditRadix2(std::span<C> dst, std::span<const C> src,
-               std::span<const C> twiddle, std::span<C> scratch,
-               std::span<const std::int64_t> table) noexcept {
-  if (!lengthsHold<N>(dst, src, twiddle, scratch))
-    return false;
-  C *work =
-      workBuffer(sameSlice<C>(std::span<const C>(dst), src), dst, scratch);
+bool ditRadix2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+               std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
+  if (!lengthsHold<N>(dst, src, twiddle, scratch)) return false;
+  C *work = workBuffer(sameSlice<C>(std::span<const C>(dst), src), dst, scratch);
   for (std::size_t k = 0; k < N / 2; ++k) {
     const C a = src[static_cast<std::size_t>(table[2 * k])];
     const C b = src[static_cast<std::size_t>(table[2 * k + 1])];
@@ -112,8 +107,7 @@ bool ditRadix2(std::span<C> dst, std::span<const C> src,
     }
   }
   copyBack(N, work, dst);
-  if constexpr (Inverse)
-    scaleDst(N, dst);
+  if constexpr (Inverse) scaleDst(N, dst);
   return true;
 }
 
@@ -122,14 +116,11 @@ bool ditRadix2(std::span<C> dst, std::span<const C> src,
 // stage into the work buffer. FoldScale: the inverse scale goes into the last
 // stage's terms instead of a pass over dst.
 template <std::size_t N, bool Inverse, bool FoldScale, class C>
-bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src,
-                     std::span<const C> twiddle, std::span<C> scratch,
-                     std::span<const std::int64_t> table) noexcept {
-  if (!lengthsHold<N>(dst, src, twiddle, scratch))
-    return false;
+bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+                     std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
+  if (!lengthsHold<N>(dst, src, twiddle, scratch)) return false;
   C *const arrays = stageStorage<C>(2 * N);
-  if (arrays == nullptr)
-    return false;
+  if (arrays == nullptr) return false;
   C *cur = arrays;
   C *next = arrays + N;
   radix4FirstStage<Inverse>(N, src, table, cur);
@@ -144,8 +135,7 @@ bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src,
   } else {
     radix4Pass<Inverse>(N, N / 4, cur, work, twiddle);
     copyBack(N, work, dst);
-    if constexpr (Inverse)
-      scaleDst(N, dst);
+    if constexpr (Inverse) scaleDst(N, dst);
   }
   return true;
 }
@@ -176,14 +166,11 @@ C *radix4Alternating(std::span<const C> src, std::span<const C> twiddle,
 // arrays, the join into the work buffer (scratch when dst and src start alike),
 // copy, scale dst.
 template <std::size_t N, bool Inverse, class C>
-bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src,
-                          std::span<const C> twiddle, std::span<C> scratch,
-                          std::span<const std::int64_t> table) noexcept {
-  if (!lengthsHold<N>(dst, src, twiddle, scratch))
-    return false;
+bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+                          std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
+  if (!lengthsHold<N>(dst, src, twiddle, scratch)) return false;
   C *const arrays = stageStorage<C>(2 * N);
-  if (arrays == nullptr)
-    return false;
+  if (arrays == nullptr) return false;
   C *cur = arrays;
   C *next = arrays + N;
   radix4FirstStage<Inverse>(N, src, table, cur);
@@ -194,16 +181,15 @@ bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src,
   C *work = workBuffer(sameStart(dst, src), dst, scratch);
   radix2Join<Inverse>(N, cur, work, twiddle);
   copyBack(N, work, dst);
-  if constexpr (Inverse)
-    scaleDst(N, dst);
+  if constexpr (Inverse) scaleDst(N, dst);
   return true;
 }
 
 // The radix-8 butterfly on x[0 .. 8) (stage twiddles applied), roots w1, w2, w3
 // of the direction; y written to out[at + k·m].
 template <bool Inverse, class C>
-inline void radix8Out(const std::array<C, 8> &x, C w1, C w2, C w3, C *out,
-                      std::size_t at, std::size_t m) noexcept {
+inline void radix8Out(const std::array<C, 8> &x, C w1, C w2, C w3, C *out, std::size_t at,
+                      std::size_t m) noexcept {
   const C a0 = add(x[0], x[4]);
   const C a1 = sub(x[0], x[4]);
   const C a2 = add(x[2], x[6]);
@@ -237,12 +223,11 @@ inline void radix8Out(const std::array<C, 8> &x, C w1, C w2, C w3, C *out,
 // stage into dst; no test of storage sharing (stage 1 reads all of src before
 // dst is written).
 template <bool Inverse, class C>
-bool dit65536Radix4(std::span<C> dst, std::span<const C> src,
-                    std::span<const C> twiddle, std::span<C> scratch) noexcept {
-  if (!lengthsHold<65536>(dst, src, twiddle, scratch))
-    return false;
-  radix4Alternating<65536, Inverse>(src, twiddle, bitrevSize65536Radix4,
-                                    scratch.data(), dst.data());
+bool dit65536Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+                    std::span<C> scratch) noexcept {
+  if (!lengthsHold<65536>(dst, src, twiddle, scratch)) return false;
+  radix4Alternating<65536, Inverse>(src, twiddle, bitrevSize65536Radix4, scratch.data(),
+                                    dst.data());
   return true;
 }
 
@@ -250,11 +235,9 @@ bool dit65536Radix4(std::span<C> dst, std::span<const C> src,
 // gathers src[c + 32q] (c = 0 .. 31) into scratch at 64·(c mod 2) + 4·rev4(c
 // div 2), then span 4 into dst, span 16 into scratch, the join into dst.
 template <bool Inverse, class C>
-bool dit128Radix4Then2(std::span<C> dst, std::span<const C> src,
-                       std::span<const C> twiddle,
+bool dit128Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                        std::span<C> scratch) noexcept {
-  if (!lengthsHold<128>(dst, src, twiddle, scratch))
-    return false;
+  if (!lengthsHold<128>(dst, src, twiddle, scratch)) return false;
   C *const s = scratch.data();
   C *const d = dst.data();
   for (std::size_t c = 0; c < 32; ++c) {
@@ -266,20 +249,17 @@ bool dit128Radix4Then2(std::span<C> dst, std::span<const C> src,
   radix4Pass<Inverse>(128, 4, s, d, twiddle);
   radix4Pass<Inverse>(128, 16, d, s, twiddle);
   radix2Join<Inverse>(128, s, d, twiddle);
-  if constexpr (Inverse)
-    scaleDst(128, dst);
+  if constexpr (Inverse) scaleDst(128, dst);
   return true;
 }
 
 // 32768-point radix-4-then-2: stage 1 into scratch, then dst, scratch, ..., the
 // join from scratch into dst; no test of storage sharing.
 template <bool Inverse, class C>
-bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src,
-                         std::span<const C> twiddle,
+bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                          std::span<C> scratch) noexcept {
   constexpr std::size_t n = 32768;
-  if (!lengthsHold<n>(dst, src, twiddle, scratch))
-    return false;
+  if (!lengthsHold<n>(dst, src, twiddle, scratch)) return false;
   C *cur = scratch.data();
   C *next = dst.data();
   radix4FirstStage<Inverse>(n, src, bitrevSize32768Radix4Then2, cur);
@@ -288,22 +268,19 @@ bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src,
     std::swap(cur, next);
   }
   radix2Join<Inverse>(n, cur, next, twiddle);
-  if constexpr (Inverse)
-    scaleDst(n, dst);
+  if constexpr (Inverse) scaleDst(n, dst);
   return true;
 }
 
 // 512-point radix 8: spans 1, 8 and 64 through two stage arrays, the last into
 // the work buffer. j = 0 products with twiddle entry 0 are formed.
 template <bool Inverse, class C>
-bool dit512Radix8(std::span<C> dst, std::span<const C> src,
-                  std::span<const C> twiddle, std::span<C> scratch) noexcept {
+bool dit512Radix8(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+                  std::span<C> scratch) noexcept {
   constexpr std::size_t n = 512;
-  if (!lengthsHold<n>(dst, src, twiddle, scratch))
-    return false;
+  if (!lengthsHold<n>(dst, src, twiddle, scratch)) return false;
   C *const stage1 = stageStorage<C>(2 * n);
-  if (stage1 == nullptr)
-    return false;
+  if (stage1 == nullptr) return false;
   C *const stage2 = stage1 + n;
   const C w1 = twiddleFor<Inverse>(twiddle[64]);
   const C w2 = twiddleFor<Inverse>(twiddle[128]);
@@ -319,8 +296,7 @@ bool dit512Radix8(std::span<C> dst, std::span<const C> src,
     for (std::size_t j = 0; j < 8; ++j) {
       x[0] = stage1[b + j];
       for (std::size_t k = 1; k < 8; ++k) {
-        x[k] =
-            mul(twiddleFor<Inverse>(twiddle[8 * k * j]), stage1[b + j + 8 * k]);
+        x[k] = mul(twiddleFor<Inverse>(twiddle[8 * k * j]), stage1[b + j + 8 * k]);
       }
       radix8Out<Inverse>(x, w1, w2, w3, stage2, b + j, 8);
     }
@@ -334,10 +310,9 @@ bool dit512Radix8(std::span<C> dst, std::span<const C> src,
     radix8Out<Inverse>(x, w1, w2, w3, work, j, 64);
   }
   copyBack(n, work, dst);
-  if constexpr (Inverse)
-    scaleDst(n, dst);
+  if constexpr (Inverse) scaleDst(n, dst);
   return true;
 }
 
-} // namespace detail
-} // namespace ostrel::fft::kernels
+}  // namespace detail
+}  // namespace ostrel::fft::kernels
