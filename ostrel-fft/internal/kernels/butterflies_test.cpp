@@ -13,18 +13,16 @@
 #include <numbers>
 #include <vector>
 
-#include "ostrel-fft/internal/kernels/init.hpp"
+#include "ostrel-fft/internal/kernels/members_test.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 
 namespace ostrel::fft::kernels {
 namespace {
 
+using testing::ElementTypes;
+
 template <class C>
-class Butterflies : public ::testing::Test {
- protected:
-  void SetUp() override { InitCodeletRegistration(); }
-};
-using ElementTypes = ::testing::Types<Complex64, Complex128>;
+class Butterflies : public testing::Initialised<C> {};
 TYPED_TEST_SUITE(Butterflies, ElementTypes);
 
 // Every exported butterfly behind one signature: R values in, R values out.
@@ -164,6 +162,42 @@ TYPED_TEST(Butterflies, AccurateAndUnscaled) {
   checkAccuracy<7, TypeParam>();
   checkAccuracy<8, TypeParam>();
   checkAccuracy<11, TypeParam>();
+}
+
+// Radix 5 written out: m1 = (Cos1·s1 + Cos2·s2) + a0, m2 = (Cos2·s1 + Cos1·s2) + a0,
+// q1 = -i·(Sin1·d1 + Sin2·d2), q2 = -i·(Sin2·d1 - Sin1·d2), y0 = (a0 + s1) + s2; the products
+// are summed before a0 is added, so the order shows in the bits on random input.
+TYPED_TEST(Butterflies, Radix5SumsInPairOrder) {
+  using C = TypeParam;
+  using T = Real<C>;
+  const T* cosT;
+  const T* sinT;
+  if constexpr (std::is_same_v<C, Complex64>) {
+    cosT = radix5Cos64.data();
+    sinT = radix5Sin64.data();
+  } else {
+    cosT = radix5Cos128.data();
+    sinT = radix5Sin128.data();
+  }
+  for (std::uint64_t seed = 70; seed < 80; ++seed) {
+    const std::vector<C> x = testkit::RandomInput<C>(5, seed);
+    const std::array<C, 5> a{x[0], x[1], x[2], x[3], x[4]};
+    const C s1 = add(a[1], a[4]), s2 = add(a[2], a[3]);
+    const C d1 = sub(a[1], a[4]), d2 = sub(a[2], a[3]);
+    const C m1{(cosT[0] * s1.re + cosT[1] * s2.re) + a[0].re,
+               (cosT[0] * s1.im + cosT[1] * s2.im) + a[0].im};
+    const C m2{(cosT[1] * s1.re + cosT[0] * s2.re) + a[0].re,
+               (cosT[1] * s1.im + cosT[0] * s2.im) + a[0].im};
+    const C q1{sinT[0] * d1.im + sinT[1] * d2.im, -(sinT[0] * d1.re + sinT[1] * d2.re)};
+    const C q2{sinT[1] * d1.im - sinT[0] * d2.im, -(sinT[1] * d1.re - sinT[0] * d2.re)};
+    const std::array<C, 5> fwd{add(add(a[0], s1), s2), add(m1, q1), add(m2, q2), sub(m2, q2),
+                               sub(m1, q1)};
+    const std::array<C, 5> inv{fwd[0], sub(m1, q1), sub(m2, q2), add(m2, q2), add(m1, q1)};
+    const std::array<C, 5> gotF = run<5, C>(a, false);
+    const std::array<C, 5> gotI = run<5, C>(a, true);
+    EXPECT_EQ(std::memcmp(&gotF, &fwd, sizeof fwd), 0) << seed;
+    EXPECT_EQ(std::memcmp(&gotI, &inv, sizeof inv), 0) << seed;
+  }
 }
 
 // x_j = exp(2 pi i j/8): the forward radix 8 puts 8 in y1.

@@ -21,17 +21,8 @@ using testkit::MatchesReference;
 using testkit::RandomInput;
 
 template <class C>
-class Contract : public ::testing::Test {
- protected:
-  void SetUp() override { InitCodeletRegistration(); }
-};
-using ElementTypes = ::testing::Types<Complex64, Complex128>;
+class Contract : public Initialised<C> {};
 TYPED_TEST_SUITE(Contract, ElementTypes);
-
-template <class C>
-bool bitsEqual(std::span<const C> a, std::span<const C> b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
-}
 
 template <class C>
 std::vector<C> twiddles(std::int64_t n) {
@@ -71,10 +62,10 @@ TYPED_TEST(Contract, LongerViewsChangeOnlyTheFirstN) {
     EXPECT_TRUE(MatchesReference<C>(dst.ConstView().first(n), std::span<const C>(input).first(n),
                                     m.r.Inverse));
     EXPECT_TRUE(src.Unchanged(src0));
-    EXPECT_TRUE(bitsEqual<C>(dst.ConstView().subspan(n),
+    EXPECT_TRUE(BitsEqual<C>(dst.ConstView().subspan(n),
                              std::span<const C>(dst0).subspan(CanaryArray<C>::kGuard + n, 3)));
     if (m.r.Scratch == ScratchRule::Always) {
-      EXPECT_TRUE(bitsEqual<C>(scratch.ConstView().subspan(n), std::span<const C>(scratch0).subspan(
+      EXPECT_TRUE(BitsEqual<C>(scratch.ConstView().subspan(n), std::span<const C>(scratch0).subspan(
                                                                    CanaryArray<C>::kGuard + n, 3)));
     } else {
       EXPECT_TRUE(scratch.Unchanged(scratch0));
@@ -150,19 +141,19 @@ TYPED_TEST(Contract, ScratchAfterInPlaceCall) {
     ASSERT_TRUE(m.r.Fn(both, both, tw, scratch));
     switch (m.afterInPlace) {
       case ScratchAfterInPlace::Untouched:
-        EXPECT_TRUE(bitsEqual<C>(scratch, scratch0));
+        EXPECT_TRUE(BitsEqual<C>(scratch, scratch0));
         break;
       case ScratchAfterInPlace::Result:
-        EXPECT_TRUE(bitsEqual<C>(scratch, both));
+        EXPECT_TRUE(BitsEqual<C>(scratch, both));
         break;
       case ScratchAfterInPlace::Unscaled: {
         std::vector<C> scaled = scratch;
         for (C& c : scaled) c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
-        EXPECT_TRUE(bitsEqual<C>(scaled, both));
+        EXPECT_TRUE(BitsEqual<C>(scaled, both));
         break;
       }
       case ScratchAfterInPlace::Any:
-        EXPECT_FALSE(bitsEqual<C>(scratch, scratch0));
+        EXPECT_FALSE(BitsEqual<C>(scratch, scratch0));
         break;
     }
   }
@@ -211,9 +202,9 @@ TYPED_TEST(Contract, SameStartWithLongerSource) {
     scratch = scratch0;
     const std::span<C> all(shared);
     ASSERT_TRUE(m.r.Fn(all.first(n), all, tw, scratch));
-    EXPECT_TRUE(bitsEqual<C>(all.first(n), apart));
-    EXPECT_TRUE(bitsEqual<C>(all.subspan(n), std::span<const C>(input).subspan(n)));
-    const bool scratchWritten = !bitsEqual<C>(scratch, scratch0);
+    EXPECT_TRUE(BitsEqual<C>(all.first(n), apart));
+    EXPECT_TRUE(BitsEqual<C>(all.subspan(n), std::span<const C>(input).subspan(n)));
+    const bool scratchWritten = !BitsEqual<C>(scratch, scratch0);
     EXPECT_EQ(scratchWritten, m.test == DstIsSrc::SameStart || m.r.Scratch == ScratchRule::Always);
   }
 }
@@ -236,7 +227,7 @@ TYPED_TEST(Contract, UnreadTwiddlesChangeNothing) {
     std::vector<C> scratch(n);
     ASSERT_TRUE(m.r.Fn(want, input, tw, scratch));
     ASSERT_TRUE(m.r.Fn(got, input, garbage, scratch));
-    EXPECT_TRUE(bitsEqual<C>(got, want));
+    EXPECT_TRUE(BitsEqual<C>(got, want));
   }
 }
 

@@ -21,17 +21,8 @@ namespace {
 using testkit::RandomInput;
 
 template <class C>
-class Exact : public ::testing::Test {
- protected:
-  void SetUp() override { InitCodeletRegistration(); }
-};
-using ElementTypes = ::testing::Types<Complex64, Complex128>;
+class Exact : public Initialised<C> {};
 TYPED_TEST_SUITE(Exact, ElementTypes);
-
-template <class C>
-bool bitsEqual(std::span<const C> a, std::span<const C> b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
-}
 
 // The model: decimation in time written as a recursion over a list of radices (outermost
 // first). Level radix r splits x into r sub-sequences x[p::r]; output k + p·q of a level of size
@@ -184,7 +175,7 @@ TYPED_TEST(Exact, EveryCodeletMatchesItsModel) {
         std::vector<C> got(x.size());
         std::vector<C> scratch(x.size());
         ASSERT_TRUE(m.r.Fn(got, x, tw, scratch));
-        EXPECT_TRUE(bitsEqual<C>(got, modelOf(s, x, tw, inverse)));
+        EXPECT_TRUE(BitsEqual<C>(got, modelOf(s, x, tw, inverse)));
       }
     }
   }
@@ -261,7 +252,7 @@ TYPED_TEST(Exact, EightPointRadix4AndRadix8AgreeBitForBit) {
       std::vector<C> a(8), b(8), scratch(8);
       ASSERT_TRUE(r4.r.Fn(a, x, tw, scratch));
       ASSERT_TRUE(r8.r.Fn(b, x, tw, scratch));
-      EXPECT_TRUE(bitsEqual<C>(a, b)) << seed;
+      EXPECT_TRUE(BitsEqual<C>(a, b)) << seed;
     }
   }
 }

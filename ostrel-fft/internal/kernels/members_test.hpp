@@ -2,6 +2,10 @@
 // Test-only: the 48 portable codelets as descriptor rows, with the per-member buffer choices the
 // contract suite and the exact tests check.
 
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -41,6 +45,19 @@ enum class ScratchAfterInPlace {
   Unscaled,  // N times dst's values (the inverse scaled dst after the copy)
   Any,       // an intermediate stage
 };
+
+// Typed tests over both element types, with the package's tables built.
+template <class C>
+class Initialised : public ::testing::Test {
+ protected:
+  void SetUp() override { InitCodeletRegistration(); }
+};
+using ElementTypes = ::testing::Types<Complex64, Complex128>;
+
+template <class C>
+bool BitsEqual(std::span<const C> a, std::span<const C> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
+}
 
 template <class C>
 struct Member {
