@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ostrel-fft/internal/kernels/dit_128_radix2.hpp"
+#include "ostrel-fft/internal/kernels/dit_384_decomp_128x3_amd64_asm.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/kernels/members_test.hpp"
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
@@ -29,6 +30,9 @@ struct StagedMember {
   bool readsAllBeforeDst = true;  // dst may start one element after src
   bool oneArray = true;           // dst = src = scratch allowed
   ImpulseAtOne impulse1 = ImpulseAtOne::Approximate;
+  // The impulse at 0 and the inverse of N ones come out exact (the 384-point inverse scales by
+  // 1/128 and then by a rounded third).
+  bool exactUnitCases = true;
 };
 
 // The storage plans of the schemes.
@@ -117,6 +121,14 @@ inline constexpr Plan kScratchMatrixResult{ScratchRule::Always,
                                            true,
                                            false};
 
+// The 384-point codelets: work in scratch, both arrays of the call read whole first.
+inline constexpr Plan kPooled{ScratchRule::Always,
+                              DstIsSrc::Never,
+                              ScratchAfterInPlace::Any,
+                              ScratchAfterInPlace::Any,
+                              true,
+                              true};
+
 // One row per codelet: N, highest twiddle entry read, storage plan,
 // impulse-at-1 exactness.
 template <class C>
@@ -142,6 +154,8 @@ std::vector<StagedMember<C>> StagedMembers() {
                ImpulseAtOne::Approximate);
   addStaged<C>(m, OSTREL_SCHEME(DIT1024Mixed32x32), 1024, 961, kScratchMatrixResult,
                ImpulseAtOne::Approximate);
+  addStaged<C>(m, OSTREL_SCHEME(DIT384Mixed), 384, 254, kPooled, ImpulseAtOne::Approximate);
+  m[m.size() - 1].exactUnitCases = false;
   return m;
 }
 

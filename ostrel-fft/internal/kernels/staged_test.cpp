@@ -43,7 +43,7 @@ std::vector<C> twiddles(std::int64_t n) {
 // place unless the plan always writes it; dst = src bit-identical to separate
 // arrays; each view one short refused with nothing written.
 TYPED_TEST(Staged, DescriptorChecks) {
-  ASSERT_EQ(StagedMembers<TypeParam>().size(), 32u);
+  ASSERT_EQ(StagedMembers<TypeParam>().size(), 34u);
   for (const auto &m : StagedMembers<TypeParam>()) {
     SCOPED_TRACE(m.r.Name);
     EXPECT_TRUE(testkit::CheckAccuracy(m.r));
@@ -93,11 +93,14 @@ TYPED_TEST(Staged, ImpulsesAndOnes) {
     std::vector<C> out(n);
     std::vector<C> scratch(n);
     ASSERT_TRUE(m.r.Fn(out, impulse, tw, scratch));
-    for (std::size_t k = 0; k < n; ++k) {
+    if (!m.exactUnitCases) {
+      EXPECT_TRUE(MatchesReference<C>(out, impulse, m.r.Inverse));
+    }
+    for (std::size_t k = 0; k < n && m.exactUnitCases; ++k) {
       ASSERT_EQ(out[k].re, inv) << k;
       ASSERT_EQ(out[k].im, R(0)) << k;
     }
-    if (m.r.Inverse) {
+    if (m.r.Inverse && m.exactUnitCases) {
       const std::vector<C> ones(n, C{1, 0});
       ASSERT_TRUE(m.r.Fn(out, ones, tw, scratch));
       for (std::size_t k = 0; k < n; ++k) {
