@@ -33,9 +33,8 @@ constinit std::span<const std::int64_t> bitrevSize65536Radix4;
 
 namespace {
 
-// The tables' storage: zero until built (so it takes no room in the module
-// image), never freed, so a codelet running while the process exits still reads
-// valid memory.
+// The tables' storage: zero until built (so it takes no room in the module image), never freed, so
+// a codelet running while the process exits still reads valid memory.
 template <std::size_t N>
 using Table = std::array<std::int64_t, N>;
 constinit Table<16> size16Radix2{};
@@ -58,7 +57,7 @@ constinit Table<32> size32Radix4Then2{};
 constinit Table<64> size64Radix2{};
 
 // True when table holds every index 0 .. n-1 exactly once and nothing else.
-bool isPermutation(const std::vector<std::int64_t> &table, std::size_t n) {
+bool isPermutation(const std::vector<std::int64_t>& table, std::size_t n) {
   if (table.size() != n) return false;
   std::vector<bool> seen(n, false);
   for (const std::int64_t v : table) {
@@ -70,19 +69,18 @@ bool isPermutation(const std::vector<std::int64_t> &table, std::size_t n) {
   return true;
 }
 
-// Copies a computed table into its storage and returns the view of exactly N
-// entries; empty if the computation gave anything but a permutation of N
-// entries, which the fixed sizes and codes never do.
+// Copies a computed table into its storage and returns the view of exactly N entries; empty if the
+// computation gave anything but a permutation of N entries, which the fixed sizes and codes never
+// do.
 template <std::size_t N>
-std::span<const std::int64_t> keep(Table<N> &storage, const std::vector<std::int64_t> &table) {
+std::span<const std::int64_t> keep(Table<N>& storage, const std::vector<std::int64_t>& table) {
   if (!isPermutation(table, N)) return {};
   for (std::size_t i = 0; i < N; ++i) storage[i] = table[i];
   return storage;
 }
 
-// The AVX-512 radix-2 wrappers keep their tables as vectors; they refuse while
-// one is empty.
-void keepVector(std::vector<std::int64_t> &storage, std::vector<std::int64_t> table,
+// The AVX-512 radix-2 wrappers keep their tables as vectors; they refuse while one is empty.
+void keepVector(std::vector<std::int64_t>& storage, std::vector<std::int64_t> table,
                 std::size_t n) {
   if (isPermutation(table, n)) storage = std::move(table);
 }

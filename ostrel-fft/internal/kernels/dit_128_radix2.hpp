@@ -1,6 +1,5 @@
 #pragma once
-// The 128-point radix-2 codelets' table; the codelets are declared with the
-// other staged ones.
+// The 128-point radix-2 codelets' table; the codelets are declared with the other staged ones.
 
 #include <cstdint>
 #include <span>

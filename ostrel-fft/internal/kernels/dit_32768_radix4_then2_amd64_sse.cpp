@@ -1,6 +1,5 @@
-// The 32768-point SSE entries: the SSE codelets take the permutation table as
-// an argument, so each entry passes on the views and the table's current view
-// unaltered.
+// The 32768-point SSE entries: the SSE codelets take the permutation table as an argument, so each
+// entry passes on the views and the table's current view unaltered.
 
 #include "ostrel-fft/internal/asm/amd64/sse2.hpp"
 #include "ostrel-fft/internal/asm/amd64/sse3.hpp"

@@ -65,8 +65,8 @@ std::span<const C> portableTable128() noexcept {
   return table;
 }
 
-// The radix-3 step as the vector helper computes it, each operation rounded on its own:
-// s = b + c, d = b - c, t = a + s·(-0.5), u = (-+i·d)·(sqrt(3)/2); a + s, t + u, t - u.
+// The radix-3 step as the vector helper computes it, each operation rounded on its own: s = b + c,
+// d = b - c, t = a + s·(-0.5), u = (-+i·d)·(sqrt(3)/2); a + s, t + u, t - u.
 template <bool Inverse, class C>
 void radix3Portable(C* w) noexcept {
   using R = Real<C>;

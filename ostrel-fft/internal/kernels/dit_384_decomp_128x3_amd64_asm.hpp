@@ -1,8 +1,7 @@
 #pragma once
-// The 384-point codelets' 128-point sub-transform twiddle tables: the packed
-// tables of the radix-4 AVX2 transform for 128 points (three rows each for the
-// 16- and 64-point stages, the radix-2 stage's 64 entries, eight zeros),
-// forward and inverse, in both precisions.
+// The 384-point codelets' 128-point sub-transform twiddle tables: the packed tables of the radix-4
+// AVX2 transform for 128 points (three rows each for the 16- and 64-point stages, the radix-2
+// stage's 64 entries, eight zeros), forward and inverse, in both precisions.
 
 #include <array>
 #include <cstddef>
@@ -20,13 +19,12 @@ extern std::span<const fftypes::Complex64> dit384Sub128InvTwiddleC64;
 extern std::span<const fftypes::Complex128> dit384Sub128FwdTwiddleC128;
 extern std::span<const fftypes::Complex128> dit384Sub128InvTwiddleC128;
 
-// A zero-filled table of 132 entries filled by the radix-4 AVX2 preparation for
-// 128 points.
+// A zero-filled table of 132 entries filled by the radix-4 AVX2 preparation for 128 points.
 std::array<fftypes::Complex64, 132> newDIT384Sub128TwiddleC64(bool inverse) noexcept;
 std::array<fftypes::Complex128, 132> newDIT384Sub128TwiddleC128(bool inverse) noexcept;
 
-// Builds the four tables in the order forward, inverse single precision, then
-// double; part of the kernel tables' build. [load thread]
+// Builds the four tables in the order forward, inverse single precision, then double; part of the
+// kernel tables' build. [load thread]
 void initDIT384Sub128Twiddles() noexcept;
 
 }  // namespace ostrel::fft::kernels
@@ -35,9 +33,9 @@ namespace ostrel::fft::kernels {
 
 // 384-point codelets by 3 x 128: radix-3 step and twiddles over the whole array, three 128-point
 // transforms. work is scratch's first 384 elements (the forward copies src there unless scratch
-// starts at src); the two intermediate arrays come from pools. With AVX2 and FMA the vector
-// helpers and the radix-4 AVX2 transform run; otherwise the same steps in portable code (the
-// 128-point parts by the radix-4-then-2 codelets). dst may be src; scratch may be src.
+// starts at src); the two intermediate arrays come from pools. With AVX2 and FMA the vector helpers
+// and the radix-4 AVX2 transform run; otherwise the same steps in portable code (the 128-point
+// parts by the radix-4-then-2 codelets). dst may be src; scratch may be src.
 bool forwardDIT384MixedComplex64(std::span<fftypes::Complex64> dst,
                                  std::span<const fftypes::Complex64> src,
                                  std::span<const fftypes::Complex64> twiddle,
@@ -57,8 +55,8 @@ bool inverseDIT384MixedComplex128(std::span<fftypes::Complex128> dst,
 
 namespace detail {
 
-// A pool of zero-filled arrays of N elements: a locked free list; a lease gives its array back
-// when it ends, whatever way the call leaves. Arrays are made on demand and kept for reuse.
+// A pool of zero-filled arrays of N elements: a locked free list; a lease gives its array back when
+// it ends, whatever way the call leaves. Arrays are made on demand and kept for reuse.
 template <class C, std::size_t N>
 class BufferPool {
   struct Node {

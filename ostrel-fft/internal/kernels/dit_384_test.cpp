@@ -1,6 +1,6 @@
 // The 384-point codelets beyond the contract suite: scratch as the source's own storage, two
-// threads at once, refusals that take no buffer, and the portable road on a processor without
-// AVX2 and FMA.
+// threads at once, refusals that take no buffer, and the portable road on a processor without AVX2
+// and FMA.
 
 #include <gtest/gtest.h>
 
@@ -54,8 +54,8 @@ bool bitsEqual(std::span<const C> a, std::span<const C> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
 }
 
-// scratch starting at src: the transform is right in both directions (src is overwritten); dst
-// = src = scratch as well.
+// scratch starting at src: the transform is right in both directions (src is overwritten); dst =
+// src = scratch as well.
 TYPED_TEST(Dit384, ScratchIsTheSource) {
   using C = TypeParam;
   const std::vector<C> tw = math::ComputeTwiddleFactors<C>(384);
@@ -99,8 +99,8 @@ TYPED_TEST(Dit384, TwoThreadsAtOnce) {
   }
 }
 
-// A view one short takes no buffer: with every idle buffer held here, a refusing call would have
-// to make (and give back) a new one.
+// A view one short takes no buffer: with every idle buffer held here, a refusing call would have to
+// make (and give back) a new one.
 TYPED_TEST(Dit384, ShortViewTakesNoBuffer) {
   using C = TypeParam;
   const std::vector<C> tw = math::ComputeTwiddleFactors<C>(384);
@@ -126,8 +126,8 @@ TYPED_TEST(Dit384, ShortViewTakesNoBuffer) {
   EXPECT_EQ(pool128.idle(), 0u);
 }
 
-// Without AVX2 and FMA (the forced-features hook) the portable road runs and agrees with the
-// vector road within rounding; both meet the bound.
+// Without AVX2 and FMA (the forced-features hook) the portable road runs and agrees with the vector
+// road within rounding; both meet the bound.
 TYPED_TEST(Dit384, PortableRoadWithoutAVX2) {
   using C = TypeParam;
   const std::vector<C> tw = math::ComputeTwiddleFactors<C>(384);

@@ -1,6 +1,5 @@
-// Generated from dit_512_decomp_16x32.cpp: the same codelets instantiated for
-// Complex128 (double precision). Do not edit; change the template in
-// two_factor.hpp.
+// Generated from dit_512_decomp_16x32.cpp: the same codelets instantiated for Complex128 (double
+// precision). Do not edit; change the template in two_factor.hpp.
 #include "ostrel-fft/internal/kernels/two_factor.hpp"
 
 namespace ostrel::fft::kernels {

@@ -1,6 +1,5 @@
-// The staged codelets' permutation tables, the AVX-512 wrappers' tables and the
-// 384-point codelets' 128-point twiddle tables, as the load-time build leaves
-// them.
+// The staged codelets' permutation tables, the AVX-512 wrappers' tables and the 384-point codelets'
+// 128-point twiddle tables, as the load-time build leaves them.
 
 #include <gtest/gtest.h>
 
@@ -43,7 +42,7 @@ std::int64_t radix4Then2Entry(std::int64_t i, std::int64_t n) {
 TEST(StagedTables, ExactlyNEntriesInTheirOrders) {
   InitCodeletRegistration();
   struct Case {
-    const char *name;
+    const char* name;
     std::span<const std::int64_t> table;
     std::size_t n;
     std::vector<std::int64_t> prefix;
@@ -93,7 +92,7 @@ TEST(StagedTables, ExactlyNEntriesInTheirOrders) {
       {"16384 radix 2 (AVX-512)", bitrevSize16384Radix2, 16384, {0, 8192, 4096}, false},
   };
   std::size_t total = 16 + 64 + 32 + 32 + 64;
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(c.table.size(), c.n);
     total += c.n;
@@ -112,9 +111,8 @@ TEST(StagedTables, ExactlyNEntriesInTheirOrders) {
   EXPECT_EQ(total, 162128u);
 }
 
-// Rows of four and sixteen entries for the 16- and 64-point stages, 64 radix-2
-// entries, eight zeros; each inverse table the exact conjugate of the forward
-// one of its precision.
+// Rows of four and sixteen entries for the 16- and 64-point stages, 64 radix-2 entries, eight
+// zeros; each inverse table the exact conjugate of the forward one of its precision.
 template <class C>
 void checkSub128(std::span<const C> fwd, std::span<const C> inv, double eps) {
   ASSERT_EQ(fwd.size(), 132u);
@@ -158,8 +156,7 @@ TEST(StagedTables, Sub128TwiddleTables) {
   checkSub128<Complex128>(dit384Sub128FwdTwiddleC128, dit384Sub128InvTwiddleC128, 1e-15);
 }
 
-// With their tables built at load, the AVX-512 radix-2 wrappers transform at
-// all four sizes.
+// With their tables built at load, the AVX-512 radix-2 wrappers transform at all four sizes.
 TEST(StagedTables, AVX512Radix2WrappersTransformAfterLoad) {
   InitCodeletRegistration();
   if (!__builtin_cpu_supports("avx512f")) GTEST_SKIP() << "no AVX-512F";

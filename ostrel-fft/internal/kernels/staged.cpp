@@ -16,10 +16,10 @@ struct ThreadStore {
 }  // namespace
 
 template <class C>
-C *stageStorage(std::size_t elements) noexcept {
+C* stageStorage(std::size_t elements) noexcept {
   thread_local ThreadStore<C> store;
   if (store.size < elements) {
-    C *grown = new (std::nothrow) C[elements];
+    C* grown = new (std::nothrow) C[elements];
     if (grown == nullptr) return nullptr;
     store.data.reset(grown);
     store.size = elements;
@@ -27,7 +27,7 @@ C *stageStorage(std::size_t elements) noexcept {
   return store.data.get();
 }
 
-template Complex64 *stageStorage<Complex64>(std::size_t) noexcept;
-template Complex128 *stageStorage<Complex128>(std::size_t) noexcept;
+template Complex64* stageStorage<Complex64>(std::size_t) noexcept;
+template Complex128* stageStorage<Complex128>(std::size_t) noexcept;
 
 }  // namespace ostrel::fft::kernels::detail

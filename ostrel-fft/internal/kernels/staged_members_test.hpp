@@ -1,7 +1,6 @@
 #pragma once
-// Test-only: the staged codelets (128 to 65536 points) and the two-factor
-// codelets as descriptor rows with each member's storage plan, for the contract
-// suite and the exact tests.
+// Test-only: the staged codelets (128 to 65536 points) and the two-factor codelets as descriptor
+// rows with each member's storage plan, for the contract suite and the exact tests.
 
 #include <string_view>
 #include <type_traits>
@@ -16,10 +15,9 @@
 
 namespace ostrel::fft::kernels::testing {
 
-// The exact output of a unit impulse at index 1 (forward; the inverse gives the
-// conjugates times 1/N): Halves dst[q] = tw[q], dst[q + N/2] = -tw[q]; Quarters
-// dst[j + rN/4] =
-// (-i)^r·tw[j]; Approximate only within the bound.
+// The exact output of a unit impulse at index 1 (forward; the inverse gives the conjugates times
+// 1/N): Halves dst[q] = tw[q], dst[q + N/2] = -tw[q]; Quarters dst[j + rN/4] = (-i)^r·tw[j];
+// Approximate only within the bound.
 enum class ImpulseAtOne { Halves, Quarters, Approximate };
 
 template <class C>
@@ -51,8 +49,7 @@ inline constexpr Plan kSameSliceInPlace{ScratchRule::InPlaceOnly,
                                         ScratchAfterInPlace::Unscaled,
                                         false,
                                         false};
-// Stage arrays, the last stage into scratch when dst and src start alike,
-// scaled after.
+// Stage arrays, the last stage into scratch when dst and src start alike, scaled after.
 inline constexpr Plan kArraysScaleAfter{ScratchRule::InPlaceOnly,
                                         DstIsSrc::SameStart,
                                         ScratchAfterInPlace::Result,
@@ -82,9 +79,9 @@ inline constexpr Plan kAlternating{ScratchRule::Always,
                                    false};
 
 template <class C>
-void addStaged(std::vector<StagedMember<C>> &rows, const char *forwardName, const char *inverseName,
+void addStaged(std::vector<StagedMember<C>>& rows, const char* forwardName, const char* inverseName,
                fftypes::CodeletFunc<C> forward, fftypes::CodeletFunc<C> inverse, std::int64_t n,
-               std::int64_t highestTwiddle, const Plan &plan, ImpulseAtOne impulse1) {
+               std::int64_t highestTwiddle, const Plan& plan, ImpulseAtOne impulse1) {
   for (const bool inv : {false, true}) {
     StagedMember<C> m;
     m.r.Name = inv ? inverseName : forwardName;
@@ -106,8 +103,8 @@ void addStaged(std::vector<StagedMember<C>> &rows, const char *forwardName, cons
   "forward" #s, "inverse" #s, pick<C>(&forward##s##Complex64, &forward##s##Complex128), \
       pick<C>(&inverse##s##Complex64, &inverse##s##Complex128)
 
-// The two-factor codelets: the intermediate matrix in scratch, no test; the
-// 1024-point inverse leaves its scaled result there before the copy.
+// The two-factor codelets: the intermediate matrix in scratch, no test; the 1024-point inverse
+// leaves its scaled result there before the copy.
 inline constexpr Plan kScratchMatrix{ScratchRule::Always,
                                      DstIsSrc::Never,
                                      ScratchAfterInPlace::Any,
@@ -129,8 +126,7 @@ inline constexpr Plan kPooled{ScratchRule::Always,
                               true,
                               true};
 
-// One row per codelet: N, highest twiddle entry read, storage plan,
-// impulse-at-1 exactness.
+// One row per codelet: N, highest twiddle entry read, storage plan, impulse-at-1 exactness.
 template <class C>
 std::vector<StagedMember<C>> StagedMembers() {
   using enum ImpulseAtOne;

@@ -1,5 +1,4 @@
-// The contract of the staged codelets, checked over the table of all 56, and
-// their exact cases.
+// The contract of the staged codelets, checked over the table of all 56, and their exact cases.
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -38,13 +37,12 @@ std::vector<C> twiddles(std::int64_t n) {
   return math::ComputeTwiddleFactors<C>(n);
 }
 
-// Accuracy within the bound with every twiddle entry above the highest one read
-// set to NaN, src untouched, nothing past a view, scratch untouched out of
-// place unless the plan always writes it; dst = src bit-identical to separate
-// arrays; each view one short refused with nothing written.
+// Accuracy within the bound with every twiddle entry above the highest one read set to NaN, src
+// untouched, nothing past a view, scratch untouched out of place unless the plan always writes it;
+// dst = src bit-identical to separate arrays; each view one short refused with nothing written.
 TYPED_TEST(Staged, DescriptorChecks) {
   ASSERT_EQ(StagedMembers<TypeParam>().size(), 34u);
-  for (const auto &m : StagedMembers<TypeParam>()) {
+  for (const auto& m : StagedMembers<TypeParam>()) {
     SCOPED_TRACE(m.r.Name);
     EXPECT_TRUE(testkit::CheckAccuracy(m.r));
     EXPECT_TRUE(testkit::CheckInPlace(m.r));
@@ -52,11 +50,11 @@ TYPED_TEST(Staged, DescriptorChecks) {
   }
 }
 
-// Views three elements longer than N: src's first N transformed, dst and
-// scratch keep their tails, the twiddle entries from N on are never read.
+// Views three elements longer than N: src's first N transformed, dst and scratch keep their tails,
+// the twiddle entries from N on are never read.
 TYPED_TEST(Staged, LongerViewsKeepTheirTails) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> input = RandomInput<C>(m.r.N + 3, 7);
@@ -76,14 +74,13 @@ TYPED_TEST(Staged, LongerViewsKeepTheirTails) {
   }
 }
 
-// Impulse at 0: N ones forward, 1/N inverse; inverse of N ones: the impulse;
-// all exact. Impulse at 1: the table's entries exactly where the scheme's last
-// stage is a pure radix-2 or radix-4 join of twiddle products, within the bound
-// otherwise.
+// Impulse at 0: N ones forward, 1/N inverse; inverse of N ones: the impulse; all exact. Impulse at
+// 1: the table's entries exactly where the scheme's last stage is a pure radix-2 or radix-4 join of
+// twiddle products, within the bound otherwise.
 TYPED_TEST(Staged, ImpulsesAndOnes) {
   using C = TypeParam;
   using R = Real<C>;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -128,11 +125,10 @@ TYPED_TEST(Staged, ImpulsesAndOnes) {
   }
 }
 
-// dst = src with a separate scratch: scratch afterwards holds what the plan
-// leaves there.
+// dst = src with a separate scratch: scratch afterwards holds what the plan leaves there.
 TYPED_TEST(Staged, ScratchAfterInPlaceCall) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -149,7 +145,7 @@ TYPED_TEST(Staged, ScratchAfterInPlaceCall) {
         break;
       case ScratchAfterInPlace::Unscaled: {
         std::vector<C> scaled = scratch;
-        for (C &c : scaled) c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
+        for (C& c : scaled) c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
         EXPECT_TRUE(bitsEqual<C>(scaled, both));
         break;
       }
@@ -160,12 +156,11 @@ TYPED_TEST(Staged, ScratchAfterInPlaceCall) {
   }
 }
 
-// dst, src and scratch one array where the plan reads all of src before any
-// store; dst one element after src where it reads all of src before storing to
-// dst.
+// dst, src and scratch one array where the plan reads all of src before any store; dst one element
+// after src where it reads all of src before storing to dst.
 TYPED_TEST(Staged, OverlappingBuffers) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -186,13 +181,12 @@ TYPED_TEST(Staged, OverlappingBuffers) {
   }
 }
 
-// dst and src starting at the same element, src one longer: the same-start
-// members compute in scratch and copy, the alternating ones need no test; both
-// give the separate-array bits. (For the SameSlice members this is not the same
-// view, an overlap outside their contract.)
+// dst and src starting at the same element, src one longer: the same-start members compute in
+// scratch and copy, the alternating ones need no test; both give the separate-array bits. (For the
+// SameSlice members this is not the same view, an overlap outside their contract.)
 TYPED_TEST(Staged, SameStartWithLongerSource) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     if (m.test == DstIsSrc::SameSlice) continue;
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
@@ -212,12 +206,11 @@ TYPED_TEST(Staged, SameStartWithLongerSource) {
   }
 }
 
-// The SameSlice members: a same view of N + 5 elements is transformed in its
-// first N elements through scratch; a scratch of N - 1 refuses even with
-// distinct dst and src (CheckRefusals).
+// The SameSlice members: a same view of N + 5 elements is transformed in its first N elements
+// through scratch; a scratch of N - 1 refuses even with distinct dst and src (CheckRefusals).
 TYPED_TEST(Staged, SameSliceViewOfMoreThanN) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     if (m.test != DstIsSrc::SameSlice) continue;
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
@@ -233,8 +226,7 @@ TYPED_TEST(Staged, SameSliceViewOfMoreThanN) {
   }
 }
 
-// The radix-2 loop of the stage rules: spans up to skipUpTo leave the j = 0
-// product out.
+// The radix-2 loop of the stage rules: spans up to skipUpTo leave the j = 0 product out.
 template <class C>
 std::vector<C> radix2Model(std::span<const C> x, std::span<const C> tw, bool inverse,
                            std::size_t skipUpTo) {
@@ -260,18 +252,18 @@ std::vector<C> radix2Model(std::span<const C> x, std::span<const C> tw, bool inv
       }
     }
   }
-  for (C &c : w) c = inverse ? scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n)) : c;
+  for (C& c : w) c = inverse ? scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n)) : c;
   return w;
 }
 
-// A twiddle[0] other than (1, 0) reaches the 128- and 512-point radix-2 stages
-// from span 4 on and the 256-point ones only from span 32 on: each member
-// equals the stage-rule model to the bit with that table.
+// A twiddle[0] other than (1, 0) reaches the 128- and 512-point radix-2 stages from span 4 on and
+// the 256-point ones only from span 32 on: each member equals the stage-rule model to the bit with
+// that table.
 TYPED_TEST(Staged, FirstTwiddleReachesTheStagesItShould) {
   using C = TypeParam;
   const std::array<std::size_t, 3> skip{0, 16, 0};
   std::size_t row = 0;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     if (m.test != DstIsSrc::SameSlice) continue;
     SCOPED_TRACE(m.r.Name);
     std::vector<C> tw = twiddles<C>(m.r.N);
@@ -286,11 +278,11 @@ TYPED_TEST(Staged, FirstTwiddleReachesTheStagesItShould) {
   EXPECT_EQ(row, 6u);
 }
 
-// Every member other than the 256-point radix-2 pair multiplies by twiddle[0]
-// in some stage: a changed entry 0 changes the result.
+// Every member other than the 256-point radix-2 pair multiplies by twiddle[0] in some stage: a
+// changed entry 0 changes the result.
 TYPED_TEST(Staged, FirstTwiddleIsMultiplied) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     std::vector<C> tw = twiddles<C>(m.r.N);
     const std::vector<C> input = RandomInput<C>(m.r.N, 20);
@@ -304,13 +296,13 @@ TYPED_TEST(Staged, FirstTwiddleIsMultiplied) {
   }
 }
 
-// The two-factor codelets' sharing rules: the forward ones may take src as
-// scratch (each column is read whole before it is written); the 1024-point
-// inverse may take dst as scratch and then makes no copy.
+// The two-factor codelets' sharing rules: the forward ones may take src as scratch (each column is
+// read whole before it is written); the 1024-point inverse may take dst as scratch and then makes
+// no copy.
 TYPED_TEST(Staged, TwoFactorScratchSharing) {
   using C = TypeParam;
   struct Case {
-    const char *name;
+    const char* name;
     fftypes::CodeletFunc<C> fn;
     std::int64_t n;
     bool inverse;
@@ -327,7 +319,7 @@ TYPED_TEST(Staged, TwoFactorScratchSharing) {
        pick<C>(&inverseDIT1024Mixed32x32Complex64, &inverseDIT1024Mixed32x32Complex128), 1024, true,
        false},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<C> tw = twiddles<C>(c.n);
     const std::vector<C> input = RandomInput<C>(c.n, 25);
@@ -345,8 +337,8 @@ TYPED_TEST(Staged, TwoFactorScratchSharing) {
   }
 }
 
-// The 16384-point pairs keep their intermediates in different places; they
-// still agree within single-precision error.
+// The 16384-point pairs keep their intermediates in different places; they still agree within
+// single-precision error.
 TEST(StagedExact, SixteenThousandPointsAgreeAcrossPrecisions) {
   InitCodeletRegistration();
   constexpr std::int64_t n = 16384;
@@ -379,15 +371,14 @@ TEST(StagedExact, SixteenThousandPointsAgreeAcrossPrecisions) {
   EXPECT_LE(std::sqrt(err / norm), testkit::ErrorBound<Complex64>(n));
 }
 
-// The SSE entries: the SSE codelets' answers through the current table, so a
-// source of N + 1 that the portable members accept is refused; results within
-// rounding of the portable ones.
+// The SSE entries: the SSE codelets' answers through the current table, so a source of N + 1 that
+// the portable members accept is refused; results within rounding of the portable ones.
 TEST(StagedExact, SSEEntriesFollowTheirCallees) {
   InitCodeletRegistration();
   if (!__builtin_cpu_supports("sse3")) GTEST_SKIP() << "no SSE3";
   constexpr std::size_t n = 32768;
   struct Case {
-    const char *name;
+    const char* name;
     bool (*entry)(std::span<Complex64>, std::span<const Complex64>, std::span<const Complex64>,
                   std::span<Complex64>) noexcept;
     bool (*portable)(std::span<Complex64>, std::span<const Complex64>, std::span<const Complex64>,
@@ -395,7 +386,7 @@ TEST(StagedExact, SSEEntriesFollowTheirCallees) {
     bool inverse;
   };
   const std::vector<Complex64> tw = twiddles<Complex64>(n);
-  for (const Case &c : {Case{"forward", forwardDIT32768Radix4Then2SSE3Complex64,
+  for (const Case& c : {Case{"forward", forwardDIT32768Radix4Then2SSE3Complex64,
                              forwardDIT32768Radix4Then2Complex64, false},
                         Case{"inverse", inverseDIT32768Radix4Then2SSE3Complex64,
                              inverseDIT32768Radix4Then2Complex64, true}}) {
@@ -432,19 +423,19 @@ void onSmallStack(void (*fn)()) {
   pthread_t t;
   ASSERT_EQ(pthread_create(
                 &t, &attr,
-                [](void *f) -> void * {
+                [](void* f) -> void* {
                   reinterpret_cast<void (*)()>(f)();
                   return nullptr;
                 },
-                reinterpret_cast<void *>(fn)),
+                reinterpret_cast<void*>(fn)),
             0);
   pthread_join(t, nullptr);
   pthread_attr_destroy(&attr);
 }
 
 template <class C>
-void everyMemberOnce(int &failures) {
-  for (const auto &m : StagedMembers<C>()) {
+void everyMemberOnce(int& failures) {
+  for (const auto& m : StagedMembers<C>()) {
     const std::vector<C> input = RandomInput<C>(m.r.N, 24);
     const std::vector<C> tw = twiddles<C>(m.r.N);
     std::vector<C> out(input.size());
@@ -457,8 +448,8 @@ void everyMemberOnce(int &failures) {
 
 int smallStackFailures = 0;
 
-// Every member, both precisions, on a 256 KiB stack (the largest keeps 256 KiB
-// of stage arrays: they must not be on the stack).
+// Every member, both precisions, on a 256 KiB stack (the largest keeps 256 KiB of stage arrays:
+// they must not be on the stack).
 TEST(StagedExact, RunOnASmallStack) {
   InitCodeletRegistration();
   smallStackFailures = 0;

@@ -1,9 +1,8 @@
 #pragma once
-// The 512-point (16 x 32) and 1024-point (32 x 32) codelets, built from the
-// 16-point kernels: each 32-point transform is two kernel calls, on the even
-// and on the odd members, joined by one radix-2 step whose k = 0 product is
-// left out. Their only intermediate storage is the caller's scratch; no test of
-// storage sharing.
+// The 512-point (16 x 32) and 1024-point (32 x 32) codelets, built from the 16-point kernels: each
+// 32-point transform is two kernel calls, on the even and on the odd members, joined by one radix-2
+// step whose k = 0 product is left out. Their only intermediate storage is the caller's scratch; no
+// test of storage sharing.
 
 #include <array>
 #include <cstddef>
@@ -12,33 +11,19 @@
 
 #include "ostrel-fft/internal/kernels/codelet_frame.hpp"
 #include "ostrel-fft/internal/kernels/dit_256_radix16.hpp"
+#include "ostrel-fft/internal/kernels/staged.hpp"
 
 namespace ostrel::fft::kernels {
 
-#define OSTREL_TWO_FACTOR_PAIR(scheme)                                                         \
-  bool forward##scheme##Complex64(std::span<Complex64> dst, std::span<const Complex64> src,    \
-                                  std::span<const Complex64> twiddle,                          \
-                                  std::span<Complex64> scratch) noexcept;                      \
-  bool inverse##scheme##Complex64(std::span<Complex64> dst, std::span<const Complex64> src,    \
-                                  std::span<const Complex64> twiddle,                          \
-                                  std::span<Complex64> scratch) noexcept;                      \
-  bool forward##scheme##Complex128(std::span<Complex128> dst, std::span<const Complex128> src, \
-                                   std::span<const Complex128> twiddle,                        \
-                                   std::span<Complex128> scratch) noexcept;                    \
-  bool inverse##scheme##Complex128(std::span<Complex128> dst, std::span<const Complex128> src, \
-                                   std::span<const Complex128> twiddle,                        \
-                                   std::span<Complex128> scratch) noexcept;
-
 // scratch must not be dst (nor src in the inverse); dst may be src.
-OSTREL_TWO_FACTOR_PAIR(DIT512Mixed16x32)
-// Forward: scratch must not be dst; inverse: scratch must not be src, dst may
-// be scratch (then no copy is made). dst may be src in both.
-OSTREL_TWO_FACTOR_PAIR(DIT1024Mixed32x32)
-#undef OSTREL_TWO_FACTOR_PAIR
+OSTREL_CODELET_PAIR(DIT512Mixed16x32)
+// Forward: scratch must not be dst; inverse: scratch must not be src, dst may be scratch (then no
+// copy is made). dst may be src in both.
+OSTREL_CODELET_PAIR(DIT1024Mixed32x32)
 
-// The forward 1024-point codelets' first pass: columns of src, each transformed
-// and multiplied by twiddle[n1·k2], into the same columns of out. No length
-// test: the caller has made sure that every view holds 1024 elements.
+// The forward 1024-point codelets' first pass: columns of src, each transformed and multiplied by
+// twiddle[n1·k2], into the same columns of out. No length test: the caller has made sure that every
+// view holds 1024 elements.
 void stage1ForwardDIT1024Radix32x32Complex64(std::span<Complex64> out,
                                              std::span<const Complex64> src,
                                              std::span<const Complex64> tw) noexcept;
@@ -52,12 +37,11 @@ namespace detail {
 inline constexpr std::array<std::size_t, 16> rev16{0, 8, 4, 12, 2, 10, 6, 14,
                                                    1, 9, 5, 13, 3, 11, 7, 15};
 
-// The 32-point transform of g: e and o the kernels of the even and odd members
-// (four-bit-reversed arguments), t_k = o_k·w_k with w_k = twiddle[step·k]
-// (conjugated in the inverse; none at k = 0), Y_k = e_k + t_k, Y_(k+16) = e_k -
-// t_k.
+// The 32-point transform of g: e and o the kernels of the even and odd members (four-bit-reversed
+// arguments), t_k = o_k·w_k with w_k = twiddle[step·k] (conjugated in the inverse; none at k = 0),
+// Y_k = e_k + t_k, Y_(k+16) = e_k - t_k.
 template <bool Inverse, class C>
-inline std::array<C, 32> thirtyTwo(const std::array<C, 32> &g, std::span<const C> twiddle,
+inline std::array<C, 32> thirtyTwo(const std::array<C, 32>& g, std::span<const C> twiddle,
                                    std::size_t step) noexcept {
   std::array<C, 16> ev;
   std::array<C, 16> ov;
@@ -127,7 +111,7 @@ template <bool Inverse, class C>
 bool dit1024Mixed32x32(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                        std::span<C> scratch) noexcept {
   if (!lengthsHold<1024>(dst, src, twiddle, scratch)) return false;
-  C *const work = scratch.data();
+  C* const work = scratch.data();
   std::array<C, 32> g;
   if constexpr (!Inverse) {
     if constexpr (std::is_same_v<C, Complex64>) {
