@@ -31,23 +31,20 @@
 #include "harmel/pkg/plugin/host_call.hpp"
 #include "harmel/pkg/plugin/processor.hpp"
 #include "harmel/pkg/vst3/records.hpp"
-#include "support/atomic_shared_ptr.hpp"
 #include "support/error.hpp"
+#include "support/retiring_ptr.hpp"
 
 namespace harmel::plugin {
 
 class componentWrapper;
 
-// The slot of the adapter's current process context: loads and replaces are atomic. load takes
-// the order argument of std::atomic (and always orders at least as acquire), so callers written
-// for that type keep working; std::atomic<std::shared_ptr> itself is avoided because g++ 12
-// releases its internal lock with relaxed order.
-class processContextSlot : public support::AtomicSharedPtr<framework::process::Context> {
+// The slot of the adapter's current process context. The road reads it through a Reader (a plain
+// atomic pointer: no lock, no reference count, so it never frees a context); SetupProcessing
+// publishes under mu and keeps the contexts it replaced until no road can hold them.
+class processContextSlot : public support::RetiringPtr<framework::process::Context> {
  public:
-  std::shared_ptr<framework::process::Context> load(
-      std::memory_order = std::memory_order_seq_cst) const noexcept {
-    return AtomicSharedPtr::load();
-  }
+  // [main-thread, under mu or while no other thread sets up] The current context's owner.
+  std::shared_ptr<framework::process::Context> load() const noexcept { return CurrentOwner(); }
 };
 
 // The largest block until a setupProcessing brings a positive maximum.

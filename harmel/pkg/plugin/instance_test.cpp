@@ -64,7 +64,7 @@ TEST_F(Instance, ConsecutiveInstancesGetConsecutiveIds) {
   void* c = nullptr;
   ASSERT_EQ(create(vst3abi::IComponent_iid, &c), 0);
   EXPECT_EQ(idOf(c), second + 1);
-  EXPECT_EQ(detail::componentTableLength(), second + 2);
+  EXPECT_EQ(detail::componentTableLength(), 1u);  // live components only
   auto* cc = static_cast<vst3abi::IComponent*>(c);
   cc->lpVtbl->release(cc);
 }
@@ -75,9 +75,8 @@ TEST_F(Instance, ARefusedInterfaceTearsTheNewInstanceDown) {
   EXPECT_EQ(obj, nullptr);
   ASSERT_TRUE(plugin->last);
   EXPECT_EQ(plugin->last->terminateCalls, 1);
-  // The id it had is gone from the table: its slot is the last one and empty.
-  const size_t length = detail::componentTableLength();
-  EXPECT_EQ(getComponent(length - 1), nullptr);
+  // The id it had is gone from the table.
+  EXPECT_EQ(detail::componentTableLength(), 0u);
 }
 
 TEST_F(Instance, ProgramsThatCannotBeSetUpMakeNoInstance) {

@@ -146,6 +146,27 @@ void mapAudioBuffers(Context& ctx, const vst3abi::ProcessData& data) noexcept {
   }
 }
 
+// Writes silence into the host's output channels that this block did not show the processor:
+// every 32-bit output bus when the road did not run (views NULL), else the buses left unmapped.
+// A host may play whatever its buffers held otherwise.
+void silenceUnprocessedOutputs(const vst3abi::ProcessData& data,
+                               std::span<const BusBuffers> views) noexcept {
+  if (data.symbolicSampleSize != vst3abi::kSample32 || data.numSamples <= 0 ||
+      data.numOutputs <= 0 || data.outputs == nullptr) {
+    return;
+  }
+  const size_t samples = static_cast<size_t>(data.numSamples);
+  for (size_t i = 0; i < static_cast<size_t>(data.numOutputs); ++i) {
+    if (i < views.size() && !views[i].Channels.empty()) continue;  // the processor wrote it
+    const vst3abi::AudioBusBuffers& bus = data.outputs[i];
+    float** table = bridge::getChannelBuffers32(&bus);
+    if (table == nullptr) continue;
+    for (int32_t j = 0; j < bus.numChannels; ++j) {
+      if (table[j] != nullptr) std::fill_n(table[j], samples, 0.0f);
+    }
+  }
+}
+
 // The host's note on or note off as a MIDI event; false for every other type.
 bool convertEvent(const vst3abi::Event& e, midi::Event& out) noexcept {
   switch (bridge::getEventType(e)) {
@@ -397,10 +418,16 @@ uint8_t velocityToMIDI(float v) noexcept {
 
 support::Error componentImpl::Process(vst3abi::ProcessData* data) {
   if (data == nullptr) return errNilProcessData();
-  if (!processing.load(std::memory_order_acquire)) return {};
-  const std::shared_ptr<Context> ctxRef = processCtx.load(std::memory_order_acquire);
-  if (!ctxRef) return errNoProcessConfig();
-  Context& ctx = *ctxRef;
+  if (!processing.load(std::memory_order_acquire)) {
+    silenceUnprocessedOutputs(*data, {});
+    return {};
+  }
+  const processContextSlot::Reader ctxRef(processCtx);
+  if (!ctxRef) {
+    silenceUnprocessedOutputs(*data, {});
+    return errNoProcessConfig();
+  }
+  Context& ctx = *ctxRef.get();
   reportHostCall(hostcall::AudioProcess, data->numSamples, data->numInputs, data->numOutputs);
   if (data->symbolicSampleSize != vst3abi::kSample32) return errSampleSize();
   if (!processor) throw Panic("process: component has no processor");
@@ -421,6 +448,8 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
     processor->ProcessAudio(ctx);
     sendOutputNotes(*this, ctx, data->outputEvents, 0);
   }
+  silenceUnprocessedOutputs(
+      *data, ctx.Buses ? std::span<const BusBuffers>(ctx.Buses->OutputBuses) : std::span<const BusBuffers>());
   return {};
 }
 
