@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "support/error.hpp"
 
 namespace product {

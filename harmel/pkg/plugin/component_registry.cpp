@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "harmel/bridge/component_handler.hpp"
+#include "harmel/pkg/vst3/component_handler.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
-#include "harmel/pkg/plugin/host_call.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/vst3/error.hpp"
 #include "support/immortal.hpp"

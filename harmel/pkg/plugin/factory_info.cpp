@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 
 namespace harmel::plugin {
 

@@ -19,7 +19,7 @@
 #include "harmel/pkg/framework/param/parameter.hpp"
 #include "harmel/pkg/framework/param/registry.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
 namespace harmel::plugin {

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "harmel/bridge/host_calls.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 #include "harmel/pkg/plugin/component_entries.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"

@@ -7,7 +7,7 @@
 #include "harmel-plugins/internal/product/product.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel/pkg/framework/plugin/info.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 
 namespace tarvinchorus {
 

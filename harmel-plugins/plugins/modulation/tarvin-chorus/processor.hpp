@@ -24,7 +24,7 @@
 #include "harmel/pkg/framework/param/parameter.hpp"
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 #include "support/io.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "harmel/pkg/framework/bus/config.hpp"
 #include "harmel/pkg/framework/param/registry.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
 namespace harmel::framework::plugin {

@@ -20,7 +20,7 @@
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "harmel/tests/host/testmodule/recording_log.hpp"
 
 namespace harmel::tests::host::testmodule {

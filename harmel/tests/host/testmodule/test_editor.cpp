@@ -12,8 +12,8 @@
 
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
-#include "harmel/pkg/plugin/editor.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/editor.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "harmel/tests/host/testmodule/test_editor_plugin.hpp"
 #include "support/format.hpp"
 

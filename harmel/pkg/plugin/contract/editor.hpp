@@ -16,7 +16,7 @@
 #include <memory>
 #include <string_view>
 
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
 namespace harmel::framework::param {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harmel/pkg/framework/plugin/info.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 
 namespace harmel::plugin {
 

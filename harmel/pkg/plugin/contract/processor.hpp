@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "harmel/pkg/plugin/host_call.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "support/error.hpp"
 #include "support/io.hpp"
 
