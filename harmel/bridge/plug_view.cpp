@@ -5,6 +5,7 @@
 
 #include "harmel/bridge/plug_view_timer.hpp"
 #include "harmel/pkg/plugin/view_bridge.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 
 namespace harmel::bridge {
 
@@ -51,8 +52,8 @@ uint32_t view_release(IPlugView* v) noexcept {
   if (count == 0) {
     // The editor is removed (when attached) before the host objects go.
     plugin::GoPlugViewDestroy(view->goView);
-    hostRelease(view->frame);
-    hostRelease(view->owner);
+    vst3::release(view->frame);
+    vst3::release(view->owner);
     delete view;
   }
   return count;
@@ -97,10 +98,10 @@ tresult view_focus(IPlugView* v, vst3abi::TBool state) noexcept {
 tresult view_set_frame(IPlugView* v, vst3abi::IPlugFrame* frame) noexcept {
   PlugView* view = self(v);
   if (frame == view->frame) return vst3abi::kResultOk;
-  hostAddRef(frame);
+  vst3::addRef(frame);
   vst3abi::IPlugFrame* old = view->frame;
   view->frame = frame;
-  hostRelease(old);
+  vst3::release(old);
   return vst3abi::kResultOk;
 }
 
@@ -176,20 +177,20 @@ IPlugView* controller_createView(vst3abi::IEditController* owner, uintptr_t comp
   view->iface = &view_vtable;
   view->scale.iface = &view_scale_vtable;
   view->references.store(1, std::memory_order_relaxed);
-  hostAddRef(owner);
+  vst3::addRef(owner);
   return iface(view);
 }
 
 int32_t requestPlugViewResize(PlugView* view, const ViewRect* target) noexcept {
   vst3abi::IPlugFrame* frame = view->frame;
   if (frame == nullptr) return vst3abi::kResultFalse;
-  hostAddRef(frame);
+  vst3::addRef(frame);
   view_add_ref(iface(view));
   ViewRect rect = *target;  // the host's slot takes a mutable rect
   const tresult result = frame->lpVtbl != nullptr && frame->lpVtbl->resizeView != nullptr
                              ? frame->lpVtbl->resizeView(frame, iface(view), &rect)
                              : vst3abi::kResultFalse;
-  hostRelease(frame);
+  vst3::release(frame);
   view_release(iface(view));  // the last reference when the host dropped its own meanwhile
   return result;
 }

@@ -50,18 +50,4 @@ vst3abi::IPlugView* controller_createView(vst3abi::IEditController* owner, uintp
 // so the view may be destroyed by the release after it.
 int32_t requestPlugViewResize(PlugView* view, const vst3abi::ViewRect* target) noexcept;
 
-// References on host objects whose table or slot may be missing (then nothing is called).
-template <class T>
-void hostAddRef(T* object) noexcept {
-  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->addRef != nullptr) {
-    object->lpVtbl->addRef(object);
-  }
-}
-template <class T>
-void hostRelease(T* object) noexcept {
-  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->release != nullptr) {
-    object->lpVtbl->release(object);
-  }
-}
-
 }  // namespace harmel::bridge

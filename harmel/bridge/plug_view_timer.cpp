@@ -4,6 +4,7 @@
 
 #include "harmel/bridge/plug_view.hpp"
 #include "harmel/pkg/plugin/view_bridge.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 
 namespace harmel::bridge {
 
@@ -64,15 +65,15 @@ PlugViewTimer* startPlugViewTimer(PlugView* view, uintptr_t tick, uint64_t milli
     return nullptr;
   }
   vst3abi::IRunLoop* loop = nullptr;
-  hostAddRef(frame);
+  vst3::addRef(frame);
   const tresult found =
       frame->lpVtbl->queryInterface(frame, vst3abi::IRunLoop_iid, reinterpret_cast<void**>(&loop));
-  hostRelease(frame);
+  vst3::release(frame);
   if (found != vst3abi::kResultOk || loop == nullptr) return nullptr;
 
   auto* timer = new (std::nothrow) PlugViewTimer{&timer_vtable, loop, {1}, tick};
   if (timer == nullptr) {
-    hostRelease(loop);
+    vst3::release(loop);
     return nullptr;
   }
   const tresult registered = loop->lpVtbl != nullptr && loop->lpVtbl->registerTimer != nullptr
@@ -82,7 +83,7 @@ PlugViewTimer* startPlugViewTimer(PlugView* view, uintptr_t tick, uint64_t milli
     timer->id = 0;
     timer->loop = nullptr;
     timer_release(iface(timer));
-    hostRelease(loop);
+    vst3::release(loop);
     return nullptr;
   }
   return timer;
@@ -96,7 +97,7 @@ void stopPlugViewTimer(PlugViewTimer* timer) noexcept {
   if (loop != nullptr && loop->lpVtbl != nullptr && loop->lpVtbl->unregisterTimer != nullptr) {
     loop->lpVtbl->unregisterTimer(loop, iface(timer));
   }
-  hostRelease(loop);
+  vst3::release(loop);
   timer_release(iface(timer));
 }
 

@@ -43,17 +43,17 @@ void collectRetiredTables() noexcept {
 
 componentWrapper::~componentWrapper() {
   // Normally released at the final release already; this covers an entry dropped without one.
-  bridge::release(componentHandler);
+  vst3::release(componentHandler);
 }
 
 void componentWrapper::setComponentHandler(vst3abi::IComponentHandler* handler) noexcept {
-  bridge::addRef(handler);
+  vst3::addRef(handler);
   vst3abi::IComponentHandler* previous = nullptr;
   {
     std::unique_lock lock(handlerMu);
     previous = std::exchange(componentHandler, handler);
   }
-  bridge::release(previous);
+  vst3::release(previous);
 }
 
 void componentWrapper::releaseComponentHandler() noexcept {
@@ -62,12 +62,12 @@ void componentWrapper::releaseComponentHandler() noexcept {
     std::unique_lock lock(handlerMu);
     taken = std::exchange(componentHandler, nullptr);
   }
-  bridge::release(taken);
+  vst3::release(taken);
 }
 
 vst3abi::IComponentHandler* componentWrapper::retainComponentHandler() noexcept {
   std::shared_lock lock(handlerMu);
-  bridge::addRef(componentHandler);
+  vst3::addRef(componentHandler);
   return componentHandler;
 }
 
@@ -79,32 +79,32 @@ void withHandler(componentWrapper& entry, F&& call) noexcept {
   vst3abi::IComponentHandler* handler = entry.retainComponentHandler();
   if (handler == nullptr) return;
   call(handler);
-  bridge::release(handler);
+  vst3::release(handler);
 }
 
 }  // namespace
 
 void componentWrapper::notifyParamBeginEdit(uint32_t paramID) noexcept {
-  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)bridge::beginEdit(h, paramID); });
+  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)vst3::beginEdit(h, paramID); });
 }
 
 void componentWrapper::notifyParamPerformEdit(uint32_t paramID, double normalized) noexcept {
   withHandler(*this, [&](vst3abi::IComponentHandler* h) {
-    (void)bridge::performEdit(h, paramID, normalized);
+    (void)vst3::performEdit(h, paramID, normalized);
   });
 }
 
 void componentWrapper::notifyParamEndEdit(uint32_t paramID) noexcept {
-  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)bridge::endEdit(h, paramID); });
+  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)vst3::endEdit(h, paramID); });
 }
 
 void componentWrapper::notifyLatencyChanged() noexcept {
-  withHandler(*this, [](vst3abi::IComponentHandler* h) { bridge::latencyChanged(h); });
+  withHandler(*this, [](vst3abi::IComponentHandler* h) { vst3::latencyChanged(h); });
 }
 
 support::Error componentWrapper::markEditorDirty() {
   vst3abi::tresult result = vst3abi::kNotImplemented;
-  withHandler(*this, [&](vst3abi::IComponentHandler* h) { result = bridge::setDirty(h); });
+  withHandler(*this, [&](vst3abi::IComponentHandler* h) { result = vst3::setDirty(h); });
   if (result != vst3abi::kResultOk) return vst3::NewError(vst3::ErrNotImplemented);
   return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The class table: the plug-in classes the factory offers, in registration order.
+// The class table: the plug-in classes the factory offers, in registration order; and the
+// factory information it reports.
 
 #include <array>
 #include <cstdint>
@@ -33,5 +34,12 @@ const factoryTable* factoryClasses() noexcept;
 // replacing any earlier one. Fails, publishing nothing, on an empty list, a nil plug-in, an
 // empty ID or an identifier already taken by an earlier plug-in of the list. [load time]
 support::Error RegisterClasses(const std::vector<std::shared_ptr<Plugin>>& plugins);
+
+// What getFactoryInfo reports: the binding's own defaults until SetFactoryInfo replaces them.
+// Written only during load, read lock-free afterwards.
+const FactoryInfo& globalFactoryInfo() noexcept;
+
+// Replaces all three fields at once (an empty Email reports an empty e-mail). [load time]
+void SetFactoryInfo(FactoryInfo info);
 
 }  // namespace harmel::plugin

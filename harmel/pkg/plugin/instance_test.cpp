@@ -1,3 +1,4 @@
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/plugin/instance.hpp"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include "harmel/bridge/component.hpp"
 #include "harmel/pkg/plugin/binding_testing.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
+#include "harmel/pkg/plugin/host_objects.hpp"
 #include "harmel/pkg/plugin/factory_entries.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 
@@ -31,6 +33,7 @@ class Instance : public ::testing::Test {
  protected:
   void SetUp() override {
     MarkModuleInitComplete();
+    RegisterHostObjects({.newComponent = bridge::createComponent});
     ASSERT_FALSE(RegisterClasses({plugin}));
     cid = plugin->GetInfo().UID();
   }

@@ -10,6 +10,7 @@
 #include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
 #include "harmel/pkg/plugin/contract/editor.hpp"
+#include "harmel/pkg/plugin/editor_parameters.hpp"
 #include "harmel/pkg/plugin/handle_table.hpp"
 #include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
@@ -207,7 +208,7 @@ uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
     // alive, and each call holds the bridge only while it runs. Once the bridge is gone the
     // calls answer as for a destroyed view.
     EditorContext context(
-        EditorParameters(entry),
+        editorParametersOf(entry),
         [weak](EditorSize size) -> support::Error {
           auto b = weak.lock();
           if (b == nullptr) return vst3::NewError(vst3::ErrNotImplemented);

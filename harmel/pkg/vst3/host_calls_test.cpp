@@ -9,7 +9,7 @@
 
 #include "harmel/tests/host/fake_process_data.hpp"
 
-namespace harmel::bridge {
+namespace harmel::vst3 {
 namespace {
 
 using tests::host::FakeEventList;
@@ -134,4 +134,4 @@ TEST(HostCalls, OutputNotesCarryThePublishedLayout) {
 }
 
 }  // namespace
-}  // namespace harmel::bridge
+}  // namespace harmel::vst3

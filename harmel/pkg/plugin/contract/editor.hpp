@@ -19,13 +19,7 @@
 #include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
-namespace harmel::framework::param {
-class Parameter;
-}
-
 namespace harmel::plugin {
-
-class componentWrapper;
 
 // The platform type the host passes to the plug view ("X11EmbedWindowID" for X11 embedding);
 // it points into the host's text and is valid only during the call it is given to.
@@ -100,26 +94,32 @@ class EditorInput {
 // begin before the first perform of a gesture, end after the last. No order is enforced.
 class EditorParameters {
  public:
-  EditorParameters() = default;
-  explicit EditorParameters(std::shared_ptr<componentWrapper> wrapper) noexcept
-      : wrapper_(std::move(wrapper)) {}
+  // What carries the edits out: the binding's side of one component.
+  class Target {
+   public:
+    virtual ~Target() = default;
+    virtual support::Error BeginEdit(uint32_t id) = 0;
+    virtual support::Error PerformEdit(uint32_t id, double normalized) = 0;
+    virtual support::Error EndEdit(uint32_t id) = 0;
+  };
 
-  // [UI thread] Unknown parameter: vst3 Error(-2). Else the host's beginEdit(id) (nothing when
+  // Without a target every edit answers vst3 Error(-2).
+  EditorParameters() = default;
+  explicit EditorParameters(std::shared_ptr<Target> target) noexcept : target_(std::move(target)) {}
+
+  // [main-thread] Unknown parameter: vst3 Error(-2). Else the host's beginEdit(id) (nothing when
   // the host gave no component handler; its answer is ignored); success.
   support::Error BeginEdit(uint32_t id) const;
-  // [UI thread] Unknown parameter, or normalized NaN or infinite: vst3 Error(-2). Else the value
-  // clamped to [0, 1] goes to the component's SetParamNormalized (the Program parameter selects
-  // a program); its error is returned and the host is not told; else the host's
+  // [main-thread] Unknown parameter, or normalized NaN or infinite: vst3 Error(-2). Else the
+  // value clamped to [0, 1] goes to the component's SetParamNormalized (the Program parameter
+  // selects a program); its error is returned and the host is not told; else the host's
   // performEdit(id, value); success.
   support::Error PerformEdit(uint32_t id, double normalized) const;
-  // [UI thread] Unknown parameter: vst3 Error(-2). Else the host's endEdit(id); success.
+  // [main-thread] Unknown parameter: vst3 Error(-2). Else the host's endEdit(id); success.
   support::Error EndEdit(uint32_t id) const;
 
  private:
-  // The parameter id of the binding's own component, or nullptr when any link is missing.
-  framework::param::Parameter* parameter(uint32_t id) const;
-
-  std::shared_ptr<componentWrapper> wrapper_;
+  std::shared_ptr<Target> target_;
 };
 
 // What an editor receives when it is created, by value; it keeps it for its whole life.

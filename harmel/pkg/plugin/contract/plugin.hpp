@@ -4,8 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/plugin/contract/processor.hpp"
+
+// The class record (harmel/pkg/framework/plugin/info.hpp), which sits above this contract with
+// the base processor: a product that implements GetInfo includes it.
+namespace harmel::framework::plugin {
+struct Info;
+}
 
 namespace harmel::plugin {
 
@@ -28,12 +33,5 @@ struct FactoryInfo {
 
   bool operator==(const FactoryInfo&) const = default;
 };
-
-// What getFactoryInfo reports: the binding's own defaults until SetFactoryInfo replaces them.
-// Written only during load, read lock-free afterwards.
-const FactoryInfo& globalFactoryInfo() noexcept;
-
-// Replaces all three fields at once (an empty Email reports an empty e-mail). [load time]
-void SetFactoryInfo(FactoryInfo info);
 
 }  // namespace harmel::plugin

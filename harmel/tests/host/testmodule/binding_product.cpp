@@ -1,3 +1,4 @@
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/tests/host/testmodule/binding_product.hpp"
 
 #include <array>
