@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "harmel/bridge/ref_count.hpp"
 #include "harmel/include/vst3/controller.hpp"
 #include "harmel/include/vst3/view.hpp"
 
@@ -28,8 +29,8 @@ struct ViewScale {
 struct PlugView {
   const vst3abi::IPlugViewVtbl* iface;  // view_vtable
   ViewScale scale;
-  std::atomic<uint32_t> references;     // one count for both interfaces; 1 at creation
-  uintptr_t goView;                     // the view bridge's handle; never 0 while alive
+  RefCount references;                  // one count for both interfaces; 1 at creation
+  uintptr_t viewHandle;                     // the view bridge's handle; never 0 while alive
   vst3abi::IEditController* owner;      // the component's controller, referenced for life
   vst3abi::IPlugFrame* frame;           // the host's frame (setFrame), referenced, or NULL
   vst3abi::TBool scalable;              // 1 when the editor can scale; set once at creation

@@ -18,27 +18,20 @@ PlugViewTimer* self(ITimerHandler* t) noexcept { return reinterpret_cast<PlugVie
 ITimerHandler* iface(PlugViewTimer* t) noexcept { return reinterpret_cast<ITimerHandler*>(t); }
 
 tresult timer_query(ITimerHandler* t, const TUID iid, void** obj) noexcept {
-  if (obj == nullptr) return vst3abi::kInvalidArgument;
-  *obj = nullptr;
-  if (iid == nullptr) return vst3abi::kInvalidArgument;
-  if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
-      vst3abi::TUIDEquals(iid, vst3abi::ITimerHandler_iid)) {
-    self(t)->references.fetch_add(1, std::memory_order_relaxed);
-    *obj = t;
-    return vst3abi::kResultOk;
-  }
-  return vst3abi::kNoInterface;
+  return answerQuery(self(t)->references, iid, obj, [t](const TUID want) noexcept -> void* {
+    if (vst3abi::TUIDEquals(want, vst3abi::FUnknown_iid) ||
+        vst3abi::TUIDEquals(want, vst3abi::ITimerHandler_iid)) {
+      return t;
+    }
+    return nullptr;
+  });
 }
 
-uint32_t timer_add_ref(ITimerHandler* t) noexcept {
-  return self(t)->references.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32_t timer_add_ref(ITimerHandler* t) noexcept { return self(t)->references.Add(); }
 
 uint32_t timer_release(ITimerHandler* t) noexcept {
   PlugViewTimer* timer = self(t);
-  const uint32_t count = timer->references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) delete timer;
-  return count;
+  return timer->references.Release([timer]() noexcept { delete timer; });
 }
 
 void timer_tick(ITimerHandler* t) noexcept {
@@ -71,7 +64,7 @@ PlugViewTimer* startPlugViewTimer(PlugView* view, uintptr_t tick, uint64_t milli
   vst3::release(frame);
   if (found != vst3abi::kResultOk || loop == nullptr) return nullptr;
 
-  auto* timer = new (std::nothrow) PlugViewTimer{&timer_vtable, loop, {1}, tick};
+  auto* timer = new (std::nothrow) PlugViewTimer{&timer_vtable, loop, RefCount(1), tick};
   if (timer == nullptr) {
     vst3::release(loop);
     return nullptr;

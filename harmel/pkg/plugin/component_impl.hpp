@@ -2,13 +2,14 @@
 // The component adapter: one per plug-in instance, between the host-facing component object
 // (harmel/bridge) and the product's Processor.
 //
-// Threads: the lifecycle, bus, controller and state operations come from the host's main (UI)
-// thread; Process from its audio thread. mu serialises SetActive, SetupProcessing and the
-// terminating step of Terminate; nothing else takes it, the process road least of all: the road
-// loads processing, processCtx and sampleRateBits atomically, and SetupProcessing publishes a
-// context only once it is fully built. The output-note scratch and bus are
-// replaced by SetupProcessing and used by the road; VST 3 calls setupProcessing only while the
-// component is inactive, so the two never overlap.
+// Threads: the lifecycle, bus, controller and state operations come from the host's main
+// thread; SetProcessing from its audio or main thread; Process from its audio thread. mu
+// serialises SetActive, SetupProcessing and the terminating step of Terminate; nothing else takes
+// it, the process road least of all: the road loads processing, processCtx and sampleRateBits
+// atomically, and SetupProcessing publishes a context only once it is fully built (the replaced
+// ones wait until no road can hold them). The output-note scratch and bus are replaced by
+// SetupProcessing and used by the road; VST 3 calls setupProcessing only while the component is
+// inactive, so the two never overlap.
 
 #include <array>
 #include <atomic>
@@ -98,7 +99,8 @@ class componentImpl final : public Component {
   componentImpl(const componentImpl&) = delete;
   componentImpl& operator=(const componentImpl&) = delete;
 
-  // Lifecycle, buses and set-up. [main-thread]
+  // Lifecycle, buses and set-up. [main-thread; SetProcessing: audio-thread or main-thread &
+  // active]
   support::Error Initialize(vst3abi::FUnknown* context) override;
   support::Error Terminate() override;
   std::array<uint8_t, 16> GetControllerClassID() override;
@@ -143,7 +145,7 @@ class componentImpl final : public Component {
   // The arrangement of the index-th audio bus of direction, from its channel count.
   support::Result<uint64_t> busArrangement(int32_t direction, int32_t index);
 
-  // Reports a host call to the observer, if any. [any thread; real-time: builds no string]
+  // Reports a host call to the observer, if any. [any-thread; real-time: builds no string]
   void reportHostCall(std::string_view method, int64_t a = 0, int64_t b = 0, int64_t c = 0,
                       double f = 0) const {
     if (hostCallObserver != nullptr) hostCallObserver->ObserveHostCall({method, {a, b, c}, f});

@@ -49,9 +49,9 @@ class componentWrapper {
   // [main-thread] Stores handler (NULL clears): the new one is retained before the old one is
   // released, so the same handler given twice never drops to zero in between.
   void setComponentHandler(vst3abi::IComponentHandler* handler) noexcept;
-  // [any thread] Takes the stored handler out and releases it.
+  // [any-thread] Takes the stored handler out and releases it.
   void releaseComponentHandler() noexcept;
-  // [any thread] The stored handler with one reference for the caller, or NULL. The caller
+  // [any-thread] The stored handler with one reference for the caller, or NULL. The caller
   // releases it.
   vst3abi::IComponentHandler* retainComponentHandler() noexcept;
 
@@ -60,7 +60,7 @@ class componentWrapper {
   void notifyParamBeginEdit(uint32_t paramID) noexcept;
   void notifyParamPerformEdit(uint32_t paramID, double normalized) noexcept;
   void notifyParamEndEdit(uint32_t paramID) noexcept;
-  // [any thread] Asks the host to restart for a latency change; nothing without a handler.
+  // [any-thread] Asks the host to restart for a latency change; nothing without a handler.
   void notifyLatencyChanged() noexcept;
   // [main-thread] Tells the host the instance has unsaved changes (IComponentHandler2.setDirty).
   // No handler, or a host without IComponentHandler2 or that refuses: vst3 Error(-1).
@@ -117,7 +117,7 @@ std::shared_ptr<componentWrapper> getComponent(uintptr_t id) noexcept;
 // kept alive, or nullptr.
 std::shared_ptr<componentImpl> getComponentImpl(uintptr_t id) noexcept;
 
-// [any thread] The final release of the host-facing object: removes the id, terminates the
+// [any-thread] The final release of the host-facing object: removes the id, terminates the
 // component (an error is logged as "harmel: terminate component on final release: %v\n"), then
 // releases the host handler. Id 0 does nothing.
 void GoReleaseComponent(uintptr_t id) noexcept;

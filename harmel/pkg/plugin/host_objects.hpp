@@ -15,7 +15,7 @@ struct HostObjects {
   vst3abi::FUnknown* (*newComponent)(uintptr_t id) noexcept = nullptr;
 };
 
-// [load time, before any instance is made] Hands the binding the constructors.
+// [main-thread & loading, before any instance is made] Hands the binding the constructors.
 void RegisterHostObjects(const HostObjects& objects) noexcept;
 
 // [any-thread] The host-facing component object of id, or NULL (also before registration).

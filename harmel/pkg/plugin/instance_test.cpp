@@ -42,7 +42,7 @@ class Instance : public ::testing::Test {
                             reinterpret_cast<const char*>(iid), obj);
   }
   static uintptr_t idOf(void* component) {
-    return static_cast<bridge::Component*>(component)->goComponent;
+    return static_cast<bridge::Component*>(component)->componentID;
   }
 
   std::shared_ptr<RecordingPlugin> plugin = std::make_shared<RecordingPlugin>();

@@ -26,7 +26,7 @@ class chorusClass final : public harmel::plugin::Plugin {
 
   // [main-thread] A new processor of this edition.
   std::shared_ptr<harmel::plugin::Processor> CreateProcessor() override;
-  // [load time] ID and name carry the edition's suffix.
+  // [main-thread & loading] ID and name carry the edition's suffix.
   harmel::framework::plugin::Info GetInfo() override;
 
  private:

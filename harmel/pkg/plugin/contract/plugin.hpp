@@ -21,7 +21,7 @@ class Plugin {
   // [main-thread] A new, independent processor for one component instance; nullptr makes the
   // instance creation fail.
   virtual std::shared_ptr<Processor> CreateProcessor() = 0;
-  // [load time] The class information; read once when the classes are registered.
+  // [main-thread & loading] The class information; read once when the classes are registered.
   virtual framework::plugin::Info GetInfo() = 0;
 };
 

@@ -105,7 +105,7 @@ class OutputEventCapacityProvider {
 class ProcessingStateProcessor {
  public:
   virtual ~ProcessingStateProcessor() = default;
-  // [main-thread]
+  // [audio-thread or main-thread & active]
   virtual support::Error SetProcessing(bool processing) = 0;
 };
 

@@ -16,7 +16,9 @@
 #endif
 
 #ifdef TC_PROBE_HOOKS
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' allocation hooks (g++ ships the runtime without this header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
 #endif
 
 namespace tarvinchorus::testing {
