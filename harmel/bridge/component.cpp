@@ -128,6 +128,10 @@ tresult processor_setBusArrangements(vst3abi::IAudioProcessor* self,
                                      vst3abi::SpeakerArrangement* inputs, int32_t numIns,
                                      vst3abi::SpeakerArrangement* outputs,
                                      int32_t numOuts) noexcept {
+  if (numIns < 0 || numOuts < 0 || (inputs == nullptr && numIns > 0) ||
+      (outputs == nullptr && numOuts > 0)) {
+    return vst3abi::kResultFalse;
+  }
   return plugin::GoAudioSetBusArrangements(idOf(fromProcessor(self)), inputs, numIns, outputs,
                                            numOuts);
 }

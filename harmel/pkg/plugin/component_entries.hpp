@@ -33,6 +33,8 @@ int32_t GoComponentGetState(uintptr_t id, vst3abi::IBStream* state) noexcept;
 
 // IAudioProcessor. [main-thread, but setProcessing: audio-thread or main-thread & active;
 // process: audio-thread & active & processing]
+// The counts are not negative and an array is NULL only with a count of 0 (the host-facing
+// object answers 1 for anything else itself).
 int32_t GoAudioSetBusArrangements(uintptr_t id, const uint64_t* inputs, int32_t numIns,
                                   const uint64_t* outputs, int32_t numOuts) noexcept;
 // arr NULL or no such bus: 1, *arr untouched.
