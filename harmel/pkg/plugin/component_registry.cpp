@@ -28,8 +28,8 @@ constinit uintptr_t nextID = 1;     // under componentsMu
 
 const componentSlot* findSlot(const componentList* list, uintptr_t id) noexcept {
   if (list == nullptr || id == 0) return nullptr;
-  const auto it = std::lower_bound(list->begin(), list->end(), id,
-                                   [](const componentSlot& s, uintptr_t want) { return s.id < want; });
+  const auto before = [](const componentSlot& s, uintptr_t want) { return s.id < want; };
+  const auto it = std::lower_bound(list->begin(), list->end(), id, before);
   return it != list->end() && it->id == id ? &*it : nullptr;
 }
 

@@ -32,14 +32,16 @@ const factoryTable* factoryClasses() noexcept;
 
 // Builds the class table from plugins (their GetInfo, read once each) and publishes it,
 // replacing any earlier one. Fails, publishing nothing, on an empty list, a nil plug-in, an
-// empty ID or an identifier already taken by an earlier plug-in of the list. [main-thread & loading]
+// empty ID or an identifier already taken by an earlier plug-in of the list.
+// [main-thread & loading]
 support::Error RegisterClasses(const std::vector<std::shared_ptr<Plugin>>& plugins);
 
 // What getFactoryInfo reports: the binding's own defaults until SetFactoryInfo replaces them.
 // Written only during load, read lock-free afterwards.
 const FactoryInfo& globalFactoryInfo() noexcept;
 
-// Replaces all three fields at once (an empty Email reports an empty e-mail). [main-thread & loading]
+// Replaces all three fields at once (an empty Email reports an empty e-mail).
+// [main-thread & loading]
 void SetFactoryInfo(FactoryInfo info);
 
 }  // namespace harmel::plugin

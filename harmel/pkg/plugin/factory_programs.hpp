@@ -58,9 +58,11 @@ class factoryPrograms {
 
   // [any thread] Drops a pending selection and keeps the processing bit (a state load).
   void clearPending() noexcept { selection.fetch_and(kSelectionProcessing); }
-  // [audio-thread or main-thread & active] setProcessing(true): marks processing on before the road opens.
+  // [audio-thread or main-thread & active] setProcessing(true): marks processing on before the
+  // road opens.
   void markProcessing() noexcept { selection.fetch_or(kSelectionProcessing); }
-  // [audio-thread or main-thread & active] setProcessing(false): clears the mark after the road has closed.
+  // [audio-thread or main-thread & active] setProcessing(false): clears the mark after the road
+  // has closed.
   void clearProcessing() noexcept { selection.fetch_and(kSelectionPendingMask); }
 };
 

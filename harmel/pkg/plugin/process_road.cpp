@@ -448,8 +448,9 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
     processor->ProcessAudio(ctx);
     sendOutputNotes(*this, ctx, data->outputEvents, 0);
   }
-  silenceUnprocessedOutputs(
-      *data, ctx.Buses ? std::span<const BusBuffers>(ctx.Buses->OutputBuses) : std::span<const BusBuffers>());
+  std::span<const BusBuffers> shown;
+  if (ctx.Buses) shown = ctx.Buses->OutputBuses;
+  silenceUnprocessedOutputs(*data, shown);
   return {};
 }
 

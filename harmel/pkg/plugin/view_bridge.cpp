@@ -295,8 +295,9 @@ int32_t GoPlugViewConstrainSize(uintptr_t view, vst3abi::ViewRect* rect) noexcep
     const vst3abi::ViewRect r = *rect;
     auto* resizable = b.as<ResizableEditor>();
     if (resizable == nullptr) return 1;
-    const EditorSize c = resizable->ConstrainSize(
-        {static_cast<int32_t>(int64_t{r.right} - r.left), static_cast<int32_t>(int64_t{r.bottom} - r.top)});
+    const EditorSize c =
+        resizable->ConstrainSize({static_cast<int32_t>(int64_t{r.right} - r.left),
+                                  static_cast<int32_t>(int64_t{r.bottom} - r.top)});
     const int64_t right = int64_t{r.left} + c.Width;
     const int64_t bottom = int64_t{r.top} + c.Height;
     if (c.Width < 1 || c.Height < 1 || right > kInt32Max || bottom > kInt32Max) return 1;

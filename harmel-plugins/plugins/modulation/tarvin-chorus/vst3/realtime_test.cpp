@@ -88,7 +88,9 @@ struct Chorus {
     return Ref<T>(static_cast<T*>(obj));
   }
 
-  int32_t Process(FakeBlock& block) { return processor->lpVtbl->process(processor.get(), &block.data); }
+  int32_t Process(FakeBlock& block) {
+    return processor->lpVtbl->process(processor.get(), &block.data);
+  }
 
   std::vector<uint8_t> SaveState() {
     FakeStream s;
