@@ -1,4 +1,4 @@
-#include "harmel-plugins/plugins/modulation/tarvin-chorus/vst3/allocation_probe.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/vst3/realtime/allocation_probe.hpp"
 
 #include <pthread.h>
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "harmel-plugins/plugins/modulation/tarvin-chorus/vst3/allocation_probe.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/vst3/realtime/allocation_probe.hpp"
 #include "harmel/include/vst3/vst3.hpp"
 #include "harmel/pkg/plugin/cbridge/entry_points.hpp"
 #include "harmel/tests/host/fake_process_data.hpp"
