@@ -80,10 +80,6 @@ int32_t GoComponentSetActive(uintptr_t id, uint8_t state) noexcept {
 int32_t GoAudioSetBusArrangements(uintptr_t id, const uint64_t* inputs, int32_t numIns,
                                   const uint64_t* outputs, int32_t numOuts) noexcept {
   return withComponentResult("GoAudioSetBusArrangements", id, [&](componentWrapper& e) -> int32_t {
-    if (numIns < 0 || numOuts < 0) return 1;
-    if ((inputs == nullptr && numIns > 0) || (outputs == nullptr && numOuts > 0)) {
-      return 1;
-    }
     const std::span<const uint64_t> in(numIns > 0 ? inputs : nullptr, static_cast<size_t>(numIns));
     const std::span<const uint64_t> out(numOuts > 0 ? outputs : nullptr,
                                         static_cast<size_t>(numOuts));

@@ -81,16 +81,14 @@ TEST(ContextTest, ScratchBuffersCostOnlyWhatIsUsed) {
   EXPECT_THROW(Context(INT64_MAX, nullptr), std::bad_alloc);          // bytes overflow
 }
 
-// Deactivation resets the counters and queues on the main thread while the audio thread may be
-// filling the context; run under ThreadSanitizer this shows a race on them.
+// Deactivation resets the counters on the main thread while the audio thread may be filling the
+// context; run under ThreadSanitizer this shows a race on them. (The event queues belong to the
+// road while processing is on: deactivation leaves them alone then.)
 TEST(ContextTest, ResetFromAnotherThreadWhileChangesArrive) {
   Context ctx(128, nullptr);
   std::atomic<bool> done{false};
   std::thread deactivate([&] {
-    while (!done.load()) {
-      ctx.ResetParameterChanges();
-      ctx.ClearAllEvents();
-    }
+    while (!done.load()) ctx.ResetParameterChanges();
   });
   for (int i = 0; i < 20000; ++i) {
     ctx.AddParameterChange({static_cast<uint32_t>(i % 200), 0.5, i % 128});
