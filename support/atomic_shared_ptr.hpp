@@ -23,21 +23,21 @@ class AtomicSharedPtr {
   AtomicSharedPtr(const AtomicSharedPtr&) = delete;
   AtomicSharedPtr& operator=(const AtomicSharedPtr&) = delete;
 
-  // [any thread, real-time] A new reference to the current object (or nullptr).
+  // [any-thread, real-time] A new reference to the current object (or nullptr).
   std::shared_ptr<T> load() const noexcept {
     lock();
     std::shared_ptr<T> p = ptr_;
     unlock();
     return p;
   }
-  // [any thread] Replaces the object and answers the one it replaced.
+  // [any-thread] Replaces the object and answers the one it replaced.
   std::shared_ptr<T> exchange(std::shared_ptr<T> p) noexcept {
     lock();
     ptr_.swap(p);
     unlock();
     return p;
   }
-  // [any thread] Replaces the object.
+  // [any-thread] Replaces the object.
   void store(std::shared_ptr<T> p) noexcept { exchange(std::move(p)); }
 
  private:

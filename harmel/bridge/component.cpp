@@ -26,46 +26,37 @@ Component* fromController(vst3abi::IEditController* e) noexcept {
 Component* fromMidiMapping(vst3abi::IMidiMapping* m) noexcept {
   return reinterpret_cast<MidiMappingPart*>(m)->component;
 }
-uintptr_t idOf(Component* c) noexcept { return c->goComponent; }
+uintptr_t idOf(Component* c) noexcept { return c->componentID; }
 
 // The one query rule, whichever interface it came through.
 tresult queryComponent(Component* c, const TUID iid, void** obj) noexcept {
-  if (obj == nullptr) return vst3abi::kInvalidArgument;
-  *obj = nullptr;
-  if (iid == nullptr) return vst3abi::kInvalidArgument;
-  void* found = nullptr;
-  if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
-      vst3abi::TUIDEquals(iid, vst3abi::IPluginBase_iid) ||
-      vst3abi::TUIDEquals(iid, vst3abi::IComponent_iid)) {
-    found = c;
-  } else if (vst3abi::TUIDEquals(iid, vst3abi::IAudioProcessor_iid)) {
-    found = &c->audioProcessor;
-  } else if (vst3abi::TUIDEquals(iid, vst3abi::IEditController_iid)) {
-    found = &c->editController;
-  } else if (vst3abi::TUIDEquals(iid, vst3abi::IUnitInfo_iid) &&
-             plugin::GoFactoryProgramListCount(c->goComponent) != 0) {
-    found = &c->programs;
-  } else if (vst3abi::TUIDEquals(iid, vst3abi::IMidiMapping_iid) &&
-             plugin::GoHasMIDIControllerMapping(c->goComponent) != 0) {
-    found = &c->midiMapping;
-  }
-  if (found == nullptr) return vst3abi::kNoInterface;
-  c->refCount.fetch_add(1, std::memory_order_relaxed);
-  *obj = found;
-  return vst3abi::kResultOk;
+  return answerQuery(c->refCount, iid, obj, [c](const TUID want) noexcept -> void* {
+    if (vst3abi::TUIDEquals(want, vst3abi::FUnknown_iid) ||
+        vst3abi::TUIDEquals(want, vst3abi::IPluginBase_iid) ||
+        vst3abi::TUIDEquals(want, vst3abi::IComponent_iid)) {
+      return c;
+    }
+    if (vst3abi::TUIDEquals(want, vst3abi::IAudioProcessor_iid)) return &c->audioProcessor;
+    if (vst3abi::TUIDEquals(want, vst3abi::IEditController_iid)) return &c->editController;
+    if (vst3abi::TUIDEquals(want, vst3abi::IUnitInfo_iid) &&
+        plugin::GoFactoryProgramListCount(c->componentID) != 0) {
+      return &c->programs;
+    }
+    if (vst3abi::TUIDEquals(want, vst3abi::IMidiMapping_iid) &&
+        plugin::GoHasMIDIControllerMapping(c->componentID) != 0) {
+      return &c->midiMapping;
+    }
+    return nullptr;
+  });
 }
 
-uint32_t addRefComponent(Component* c) noexcept {
-  return static_cast<uint32_t>(c->refCount.fetch_add(1, std::memory_order_relaxed) + 1);
-}
+uint32_t addRefComponent(Component* c) noexcept { return c->refCount.Add(); }
 
 uint32_t releaseComponent(Component* c) noexcept {
-  const int32_t count = c->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) {
-    plugin::GoReleaseComponent(c->goComponent);
+  return c->refCount.Release([c]() noexcept {
+    plugin::GoReleaseComponent(c->componentID);
     delete c;
-  }
-  return static_cast<uint32_t>(count);
+  });
 }
 
 // --- IComponent ---
@@ -303,7 +294,7 @@ const vst3abi::IMidiMappingVtbl midiMappingVtbl = {
     midi_getMidiControllerAssignment,
 };
 
-vst3abi::FUnknown* createComponent(uintptr_t goComponent) noexcept {
+vst3abi::FUnknown* createComponent(uintptr_t componentID) noexcept {
   auto* c = new (std::nothrow) Component{};
   if (c == nullptr) return nullptr;
   c->lpVtbl = &componentVtbl;
@@ -311,9 +302,8 @@ vst3abi::FUnknown* createComponent(uintptr_t goComponent) noexcept {
   c->editController = {&editControllerVtbl, c};
   c->midiMapping = {&midiMappingVtbl, c};
   auto* self = reinterpret_cast<vst3abi::FUnknown*>(c);
-  initProgramInfo(&c->programs, self, goComponent);
-  c->refCount.store(1, std::memory_order_relaxed);
-  c->goComponent = goComponent;
+  initProgramInfo(&c->programs, self, componentID);
+  c->componentID = componentID;
   return self;
 }
 

@@ -7,13 +7,14 @@
 // The pointer the host holds for an interface is the address of that interface's part; a
 // secondary part reaches the object through its back pointer. Counts change atomically, so
 // references may be taken and dropped on any host thread; the last release tears the instance
-// down on the thread that made it.
+// down on whichever thread drops it.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "harmel/bridge/program_info.hpp"
+#include "harmel/bridge/ref_count.hpp"
 #include "harmel/include/vst3/component.hpp"
 #include "harmel/include/vst3/controller.hpp"
 
@@ -42,8 +43,8 @@ struct Component {
   EditControllerPart editController;
   MidiMappingPart midiMapping;
   ProgramInfoInterface programs;
-  std::atomic<int32_t> refCount;  // shared by all five interfaces
-  uintptr_t goComponent;          // the component id every forwarded call carries
+  RefCount refCount;              // shared by all five interfaces
+  uintptr_t componentID;          // the component id every forwarded call carries
 };
 static_assert(offsetof(Component, lpVtbl) == 0);
 
@@ -52,9 +53,9 @@ extern const vst3abi::IAudioProcessorVtbl audioProcessorVtbl;
 extern const vst3abi::IEditControllerVtbl editControllerVtbl;
 extern const vst3abi::IMidiMappingVtbl midiMappingVtbl;
 
-// [main-thread] A new object for component goComponent with the creation reference (count 1),
+// [main-thread] A new object for component componentID with the creation reference (count 1),
 // as FUnknown; NULL when it cannot be allocated. Called only by instance creation, after the id
 // was registered.
-vst3abi::FUnknown* createComponent(uintptr_t goComponent) noexcept;
+vst3abi::FUnknown* createComponent(uintptr_t componentID) noexcept;
 
 }  // namespace harmel::bridge

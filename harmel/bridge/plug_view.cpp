@@ -1,10 +1,13 @@
 #include "harmel/bridge/plug_view.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "harmel/bridge/plug_view_timer.hpp"
 #include "harmel/pkg/plugin/view_bridge.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 
 namespace harmel::bridge {
 
@@ -23,93 +26,100 @@ PlugView* viewOf(IPlugViewContentScaleSupport* s) noexcept {
 }
 
 tresult view_query_interface(IPlugView* v, const TUID iid, void** obj) noexcept {
-  if (obj == nullptr) return vst3abi::kInvalidArgument;
-  *obj = nullptr;
-  if (iid == nullptr) return vst3abi::kInvalidArgument;
   PlugView* view = self(v);
-  if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
-      vst3abi::TUIDEquals(iid, vst3abi::IPlugView_iid)) {
-    view->references.fetch_add(1, std::memory_order_relaxed);
-    *obj = view;
-    return vst3abi::kResultOk;
-  }
-  if (view->scalable == 1 && vst3abi::TUIDEquals(iid, vst3abi::IPlugViewContentScaleSupport_iid)) {
-    view->references.fetch_add(1, std::memory_order_relaxed);
-    *obj = &view->scale;
-    return vst3abi::kResultOk;
-  }
-  return vst3abi::kNoInterface;
+  return answerQuery(view->references, iid, obj, [view](const TUID want) noexcept -> void* {
+    if (vst3abi::TUIDEquals(want, vst3abi::FUnknown_iid) ||
+        vst3abi::TUIDEquals(want, vst3abi::IPlugView_iid)) {
+      return view;
+    }
+    if (view->scalable == 1 &&
+        vst3abi::TUIDEquals(want, vst3abi::IPlugViewContentScaleSupport_iid)) {
+      return &view->scale;
+    }
+    return nullptr;
+  });
 }
 
-uint32_t view_add_ref(IPlugView* v) noexcept {
-  return self(v)->references.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32_t view_add_ref(IPlugView* v) noexcept { return self(v)->references.Add(); }
 
 uint32_t view_release(IPlugView* v) noexcept {
   PlugView* view = self(v);
-  const uint32_t count = view->references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) {
+  return view->references.Release([view]() noexcept {
     // The editor is removed (when attached) before the host objects go.
-    plugin::GoPlugViewDestroy(view->goView);
-    hostRelease(view->frame);
-    hostRelease(view->owner);
+    plugin::GoPlugViewDestroy(view->viewHandle);
+    vst3::release(view->frame);
+    vst3::release(view->owner);
     delete view;
-  }
-  return count;
+  });
+}
+
+// A rect whose width and height lie in [min, 2^31 - 1] (computed without overflow).
+bool sidesWithin(const ViewRect& r, int64_t min) noexcept {
+  constexpr int64_t max = std::numeric_limits<int32_t>::max();
+  const int64_t width = int64_t{r.right} - r.left;
+  const int64_t height = int64_t{r.bottom} - r.top;
+  return width >= min && width <= max && height >= min && height <= max;
 }
 
 tresult view_supports_platform(IPlugView* v, vst3abi::FIDString type) noexcept {
-  return plugin::GoPlugViewSupportsPlatform(self(v)->goView, type);
+  if (type == nullptr) return vst3abi::kResultFalse;
+  return plugin::GoPlugViewSupportsPlatform(self(v)->viewHandle, type);
 }
 
 tresult view_attach(IPlugView* v, void* parent, vst3abi::FIDString type) noexcept {
-  return plugin::GoPlugViewAttach(self(v)->goView, reinterpret_cast<uintptr_t>(parent), type);
+  if (parent == nullptr || type == nullptr) return vst3abi::kInvalidArgument;
+  return plugin::GoPlugViewAttach(self(v)->viewHandle, reinterpret_cast<uintptr_t>(parent), type);
 }
 
-tresult view_remove(IPlugView* v) noexcept { return plugin::GoPlugViewRemove(self(v)->goView); }
+tresult view_remove(IPlugView* v) noexcept { return plugin::GoPlugViewRemove(self(v)->viewHandle); }
 
 tresult view_wheel(IPlugView* v, float distance) noexcept {
-  return plugin::GoPlugViewWheel(self(v)->goView, distance);
+  return plugin::GoPlugViewWheel(self(v)->viewHandle, distance);
 }
 
 tresult view_key_down(IPlugView* v, vst3abi::char16 key, int16_t keyCode,
                       int16_t modifiers) noexcept {
-  return plugin::GoPlugViewKey(self(v)->goView, static_cast<uint16_t>(key), keyCode, modifiers, 1);
+  return plugin::GoPlugViewKey(self(v)->viewHandle, static_cast<uint16_t>(key), keyCode, modifiers, 1);
 }
 
 tresult view_key_up(IPlugView* v, vst3abi::char16 key, int16_t keyCode,
                     int16_t modifiers) noexcept {
-  return plugin::GoPlugViewKey(self(v)->goView, static_cast<uint16_t>(key), keyCode, modifiers, 0);
+  return plugin::GoPlugViewKey(self(v)->viewHandle, static_cast<uint16_t>(key), keyCode, modifiers, 0);
 }
 
 tresult view_get_size(IPlugView* v, ViewRect* rect) noexcept {
-  return plugin::GoPlugViewGetSize(self(v)->goView, rect);
+  if (rect == nullptr) return vst3abi::kInvalidArgument;
+  return plugin::GoPlugViewGetSize(self(v)->viewHandle, rect);
 }
 
 tresult view_resize(IPlugView* v, ViewRect* rect) noexcept {
-  return plugin::GoPlugViewResize(self(v)->goView, rect);
+  if (rect == nullptr || !sidesWithin(*rect, 1)) return vst3abi::kInvalidArgument;
+  return plugin::GoPlugViewResize(self(v)->viewHandle, rect);
 }
 
 tresult view_focus(IPlugView* v, vst3abi::TBool state) noexcept {
-  return plugin::GoPlugViewFocus(self(v)->goView, state);
+  return plugin::GoPlugViewFocus(self(v)->viewHandle, state);
 }
 
 tresult view_set_frame(IPlugView* v, vst3abi::IPlugFrame* frame) noexcept {
   PlugView* view = self(v);
   if (frame == view->frame) return vst3abi::kResultOk;
-  hostAddRef(frame);
+  vst3::addRef(frame);
   vst3abi::IPlugFrame* old = view->frame;
   view->frame = frame;
-  hostRelease(old);
+  vst3::release(old);
   return vst3abi::kResultOk;
 }
 
 tresult view_can_resize(IPlugView* v) noexcept {
-  return plugin::GoPlugViewCanResize(self(v)->goView);
+  return plugin::GoPlugViewCanResize(self(v)->viewHandle);
 }
 
 tresult view_constrain_size(IPlugView* v, ViewRect* rect) noexcept {
-  return plugin::GoPlugViewConstrainSize(self(v)->goView, rect);
+  if (rect == nullptr || !sidesWithin(*rect, std::numeric_limits<int32_t>::min())) {
+    return vst3abi::kInvalidArgument;
+  }
+  return plugin::GoPlugViewConstrainSize(self(v)->viewHandle, rect);
 }
 
 tresult view_scale_query_interface(IPlugViewContentScaleSupport* s, const TUID iid,
@@ -126,7 +136,8 @@ uint32_t view_scale_release(IPlugViewContentScaleSupport* s) noexcept {
 }
 
 tresult view_scale_set(IPlugViewContentScaleSupport* s, vst3abi::ScaleFactor factor) noexcept {
-  return plugin::GoPlugViewScale(viewOf(s)->goView, factor);
+  if (!(factor > 0) || !std::isfinite(factor)) return vst3abi::kInvalidArgument;
+  return plugin::GoPlugViewScale(viewOf(s)->viewHandle, factor);
 }
 
 // A zeroed view without tables; NULL when memory is short.
@@ -170,26 +181,25 @@ IPlugView* controller_createView(vst3abi::IEditController* owner, uintptr_t comp
     delete view;
     return nullptr;
   }
-  view->goView = handle;
+  view->viewHandle = handle;
   view->scale.view = view;
   view->owner = owner;
   view->iface = &view_vtable;
   view->scale.iface = &view_scale_vtable;
-  view->references.store(1, std::memory_order_relaxed);
-  hostAddRef(owner);
+  vst3::addRef(owner);
   return iface(view);
 }
 
 int32_t requestPlugViewResize(PlugView* view, const ViewRect* target) noexcept {
   vst3abi::IPlugFrame* frame = view->frame;
   if (frame == nullptr) return vst3abi::kResultFalse;
-  hostAddRef(frame);
+  vst3::addRef(frame);
   view_add_ref(iface(view));
   ViewRect rect = *target;  // the host's slot takes a mutable rect
   const tresult result = frame->lpVtbl != nullptr && frame->lpVtbl->resizeView != nullptr
                              ? frame->lpVtbl->resizeView(frame, iface(view), &rect)
                              : vst3abi::kResultFalse;
-  hostRelease(frame);
+  vst3::release(frame);
   view_release(iface(view));  // the last reference when the host dropped its own meanwhile
   return result;
 }

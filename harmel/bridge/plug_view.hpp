@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "harmel/bridge/ref_count.hpp"
 #include "harmel/include/vst3/controller.hpp"
 #include "harmel/include/vst3/view.hpp"
 
@@ -28,8 +29,8 @@ struct ViewScale {
 struct PlugView {
   const vst3abi::IPlugViewVtbl* iface;  // view_vtable
   ViewScale scale;
-  std::atomic<uint32_t> references;     // one count for both interfaces; 1 at creation
-  uintptr_t goView;                     // the view bridge's handle; never 0 while alive
+  RefCount references;                  // one count for both interfaces; 1 at creation
+  uintptr_t viewHandle;                     // the view bridge's handle; never 0 while alive
   vst3abi::IEditController* owner;      // the component's controller, referenced for life
   vst3abi::IPlugFrame* frame;           // the host's frame (setFrame), referenced, or NULL
   vst3abi::TBool scalable;              // 1 when the editor can scale; set once at creation
@@ -49,19 +50,5 @@ vst3abi::IPlugView* controller_createView(vst3abi::IEditController* owner, uintp
 // view has no frame (or the frame no resizeView). Frame and view are held during the host call,
 // so the view may be destroyed by the release after it.
 int32_t requestPlugViewResize(PlugView* view, const vst3abi::ViewRect* target) noexcept;
-
-// References on host objects whose table or slot may be missing (then nothing is called).
-template <class T>
-void hostAddRef(T* object) noexcept {
-  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->addRef != nullptr) {
-    object->lpVtbl->addRef(object);
-  }
-}
-template <class T>
-void hostRelease(T* object) noexcept {
-  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->release != nullptr) {
-    object->lpVtbl->release(object);
-  }
-}
 
 }  // namespace harmel::bridge

@@ -4,6 +4,7 @@
 
 #include "harmel/bridge/plug_view.hpp"
 #include "harmel/pkg/plugin/view_bridge.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 
 namespace harmel::bridge {
 
@@ -17,27 +18,20 @@ PlugViewTimer* self(ITimerHandler* t) noexcept { return reinterpret_cast<PlugVie
 ITimerHandler* iface(PlugViewTimer* t) noexcept { return reinterpret_cast<ITimerHandler*>(t); }
 
 tresult timer_query(ITimerHandler* t, const TUID iid, void** obj) noexcept {
-  if (obj == nullptr) return vst3abi::kInvalidArgument;
-  *obj = nullptr;
-  if (iid == nullptr) return vst3abi::kInvalidArgument;
-  if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
-      vst3abi::TUIDEquals(iid, vst3abi::ITimerHandler_iid)) {
-    self(t)->references.fetch_add(1, std::memory_order_relaxed);
-    *obj = t;
-    return vst3abi::kResultOk;
-  }
-  return vst3abi::kNoInterface;
+  return answerQuery(self(t)->references, iid, obj, [t](const TUID want) noexcept -> void* {
+    if (vst3abi::TUIDEquals(want, vst3abi::FUnknown_iid) ||
+        vst3abi::TUIDEquals(want, vst3abi::ITimerHandler_iid)) {
+      return t;
+    }
+    return nullptr;
+  });
 }
 
-uint32_t timer_add_ref(ITimerHandler* t) noexcept {
-  return self(t)->references.fetch_add(1, std::memory_order_relaxed) + 1;
-}
+uint32_t timer_add_ref(ITimerHandler* t) noexcept { return self(t)->references.Add(); }
 
 uint32_t timer_release(ITimerHandler* t) noexcept {
   PlugViewTimer* timer = self(t);
-  const uint32_t count = timer->references.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) delete timer;
-  return count;
+  return timer->references.Release([timer]() noexcept { delete timer; });
 }
 
 void timer_tick(ITimerHandler* t) noexcept {
@@ -64,15 +58,15 @@ PlugViewTimer* startPlugViewTimer(PlugView* view, uintptr_t tick, uint64_t milli
     return nullptr;
   }
   vst3abi::IRunLoop* loop = nullptr;
-  hostAddRef(frame);
+  vst3::addRef(frame);
   const tresult found =
       frame->lpVtbl->queryInterface(frame, vst3abi::IRunLoop_iid, reinterpret_cast<void**>(&loop));
-  hostRelease(frame);
+  vst3::release(frame);
   if (found != vst3abi::kResultOk || loop == nullptr) return nullptr;
 
-  auto* timer = new (std::nothrow) PlugViewTimer{&timer_vtable, loop, {1}, tick};
+  auto* timer = new (std::nothrow) PlugViewTimer{&timer_vtable, loop, RefCount(1), tick};
   if (timer == nullptr) {
-    hostRelease(loop);
+    vst3::release(loop);
     return nullptr;
   }
   const tresult registered = loop->lpVtbl != nullptr && loop->lpVtbl->registerTimer != nullptr
@@ -82,7 +76,7 @@ PlugViewTimer* startPlugViewTimer(PlugView* view, uintptr_t tick, uint64_t milli
     timer->id = 0;
     timer->loop = nullptr;
     timer_release(iface(timer));
-    hostRelease(loop);
+    vst3::release(loop);
     return nullptr;
   }
   return timer;
@@ -96,7 +90,7 @@ void stopPlugViewTimer(PlugViewTimer* timer) noexcept {
   if (loop != nullptr && loop->lpVtbl != nullptr && loop->lpVtbl->unregisterTimer != nullptr) {
     loop->lpVtbl->unregisterTimer(loop, iface(timer));
   }
-  hostRelease(loop);
+  vst3::release(loop);
   timer_release(iface(timer));
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "harmel/bridge/ref_count.hpp"
 #include "harmel/include/vst3/view.hpp"
 
 namespace harmel::bridge {
@@ -19,7 +20,7 @@ struct PlugView;
 struct PlugViewTimer {
   const vst3abi::ITimerHandlerVtbl* iface;  // timer_vtable
   vst3abi::IRunLoop* loop;                  // the host's run loop, referenced until stopped
-  std::atomic<uint32_t> references;         // 1 at creation: the timer's own reference
+  RefCount references;                      // 1 at creation: the timer's own reference
   uintptr_t id;                             // the tick handle; 0 once stopped or failed
 };
 static_assert(offsetof(PlugViewTimer, iface) == 0);

@@ -33,25 +33,20 @@ PluginFactory* self(IPluginFactory* f) noexcept { return reinterpret_cast<Plugin
 IPluginFactory* iface(PluginFactory* f) noexcept { return reinterpret_cast<IPluginFactory*>(f); }
 
 tresult factory_queryInterface(IPluginFactory* f, const TUID iid, void** obj) noexcept {
-  if (iid == nullptr || obj == nullptr) return vst3abi::kInvalidArgument;
-  if (vst3abi::TUIDEquals(iid, vst3abi::FUnknown_iid) ||
-      vst3abi::TUIDEquals(iid, vst3abi::IPluginFactory_iid)) {
-    self(f)->refCount.fetch_add(1, std::memory_order_relaxed);
-    *obj = f;
-    return vst3abi::kResultOk;
-  }
-  *obj = nullptr;
-  return vst3abi::kNoInterface;
+  return answerQuery(self(f)->refCount, iid, obj, [f](const TUID want) noexcept -> void* {
+    if (vst3abi::TUIDEquals(want, vst3abi::FUnknown_iid) ||
+        vst3abi::TUIDEquals(want, vst3abi::IPluginFactory_iid)) {
+      return f;
+    }
+    return nullptr;
+  });
 }
 
-uint32_t factory_addRef(IPluginFactory* f) noexcept {
-  return static_cast<uint32_t>(self(f)->refCount.fetch_add(1, std::memory_order_relaxed) + 1);
-}
+uint32_t factory_addRef(IPluginFactory* f) noexcept { return self(f)->refCount.Add(); }
 
 uint32_t factory_release(IPluginFactory* f) noexcept {
   PluginFactory* factory = self(f);
-  const int32_t count = factory->refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (count == 0) {
+  return factory->refCount.Release([factory]() noexcept {
     {
       std::lock_guard<std::mutex> lock(factoryMu);
       PluginFactory* expected = factory;
@@ -59,8 +54,7 @@ uint32_t factory_release(IPluginFactory* f) noexcept {
       globalFactory.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
     }
     delete factory;
-  }
-  return static_cast<uint32_t>(count);
+  });
 }
 
 tresult factory_getFactoryInfo(IPluginFactory*, PFactoryInfo* info) noexcept {
@@ -93,15 +87,9 @@ vst3abi::IPluginFactory* harmelGetPluginFactory() noexcept {
   if (PluginFactory* current = globalFactory.load(std::memory_order_acquire)) {
     // Revive nothing: a count already at 0 belongs to a factory whose last release is under
     // way, and a new one replaces it.
-    int32_t count = current->refCount.load(std::memory_order_relaxed);
-    while (count > 0) {
-      if (current->refCount.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel,
-                                                  std::memory_order_relaxed)) {
-        return iface(current);
-      }
-    }
+    if (current->refCount.AddUnlessZero()) return iface(current);
   }
-  auto* factory = new (std::nothrow) PluginFactory{&factoryVtbl, 1};
+  auto* factory = new (std::nothrow) PluginFactory{&factoryVtbl, RefCount(1)};
   if (factory == nullptr) return nullptr;
   globalFactory.store(factory, std::memory_order_release);
   return iface(factory);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "harmel/bridge/ref_count.hpp"
 #include "harmel/include/vst3/factory.hpp"
 
 namespace harmel::bridge {
@@ -13,7 +14,7 @@ namespace harmel::bridge {
 // The object behind the host's IPluginFactory pointer: its address is that pointer.
 struct PluginFactory {
   const vst3abi::IPluginFactoryVtbl* vtbl;  // factoryVtbl
-  std::atomic<int32_t> refCount;
+  RefCount refCount;
 };
 static_assert(offsetof(PluginFactory, vtbl) == 0);
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "support/error.hpp"
 
 namespace product {
@@ -16,12 +16,12 @@ struct Product {
   harmel::plugin::FactoryInfo Factory;  // all empty: the binding's default stays
   std::vector<std::shared_ptr<harmel::plugin::Plugin>> Classes;
 
-  // [load time] Sets the factory information (unless it is all empty) and registers the
+  // [main-thread & loading] Sets the factory information (unless it is all empty) and registers the
   // classes in order. No classes: nothing changes and nothing fails. A registration error comes
   // back as "<Name>: <error>", still wrapping the binding's error.
   support::Error Register() const;
 
-  // [load time] Register; an error is fatal: it is raised as a harmel::plugin::Panic, which
+  // [main-thread & loading] Register; an error is fatal: it is raised as a harmel::plugin::Panic, which
   // aborts the module's loading.
   void MustRegister() const;
 };

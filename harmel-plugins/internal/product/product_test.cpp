@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
 

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <thread>
 
 namespace programbank {
@@ -43,11 +45,18 @@ Bank::Bank(std::vector<std::shared_ptr<Parameter>> controls, int count,
       rows->values[static_cast<std::size_t>(p) * width + c].store(std::bit_cast<uint64_t>(v));
     }
   }
-  slots_.store(std::move(rows));
+  std::lock_guard<std::mutex> lock(writersMu_);
+  slots_.Publish(std::move(rows));
 }
 
 void Bank::BindSelector(std::shared_ptr<Parameter> selector) noexcept {
-  selector_.store(std::move(selector));
+  std::lock_guard<std::mutex> lock(writersMu_);
+  if (selector == selector_.CurrentOwner()) return;
+  try {
+    selector_.Publish(std::move(selector));
+  } catch (const std::bad_alloc&) {
+    // No room to keep the replaced binding alive for its readers: it stays bound.
+  }
 }
 
 void Bank::Select(int32_t index) noexcept {
@@ -55,12 +64,13 @@ void Bank::Select(int32_t index) noexcept {
   int32_t previous = active_.exchange(index);
   // The caller sets the Program parameter after this returns, so it still names the program
   // being left; it wins over active, which a state load or the host may have bypassed.
-  if (const std::shared_ptr<Parameter> selector = selector_.load()) {
-    previous = programOf(selector->GetPlain());
+  {
+    const support::RetiringPtr<Parameter>::Reader selector(selector_);
+    if (selector) previous = programOf(selector->GetPlain());
   }
   if (index == previous) return;
 
-  const std::shared_ptr<slotValues> rows = slots_.load();
+  const support::RetiringPtr<slotValues>::Reader rows(slots_);
   const std::size_t width = controls_.size();
   if (previous >= 0 && previous < count_) {
     const std::size_t row = static_cast<std::size_t>(previous) * width;
@@ -78,7 +88,7 @@ void Bank::Select(int32_t index) noexcept {
 }
 
 support::Error Bank::Save(support::Writer& w) const {
-  const std::shared_ptr<slotValues> rows = slots_.load();
+  const support::RetiringPtr<slotValues>::Reader rows(slots_);
   const std::size_t cells = rows->values.size();
   std::vector<uint8_t> payload(4 + 8 * cells);
   std::memcpy(payload.data(), recordSignature, 4);
@@ -116,12 +126,8 @@ support::Error Bank::Load(support::Reader& r) {
     rows->values[i].store(bits);
   }
 
-  std::lock_guard<std::mutex> lock(retiredMu_);
-  // Drop the sets that only this list still holds: they are out of slots_, so no new reader
-  // can reach them, and every earlier reader is done with them.
-  std::erase_if(retired_, [](const std::shared_ptr<slotValues>& s) { return s.use_count() == 1; });
-  retired_.reserve(retired_.size() + 1);  // nothing may fail after the swap
-  retired_.push_back(slots_.exchange(std::move(rows)));
+  std::lock_guard<std::mutex> lock(writersMu_);
+  slots_.Publish(std::move(rows));  // the replaced set waits for its last reader
   return {};
 }
 

@@ -9,11 +9,13 @@
 // The record carries no count: its length must match the bank that reads it.
 //
 // Threads: Select runs on the UI thread or the audio thread, Save and Load where the host asks
-// for the state. There is no lock. Rows are guarded by a sequence counter (odd while a row is
-// written), so Save copies either the rows before a Select's write or after it, never half.
-// Load publishes a whole new set of rows with one atomic store; the replaced set stays alive
-// while a reader may still hold it, and a Select racing with a Load may write its row into the
-// replaced set, where it is lost. Two Selects of one bank must not overlap.
+// for the state. Select and Save take no lock: they reach the rows and the selector through
+// plain atomic pointers (support::RetiringPtr), so Select never waits and never frees. Rows are
+// guarded by a sequence counter (odd while a row is written), so Save copies either the rows
+// before a Select's write or after it, never half. Load and BindSelector publish under one
+// writers' mutex and keep what they replaced until no reader can hold it; a Select racing with a
+// Load may write its row into the replaced set, where it is lost. Two Selects of one bank must
+// not overlap.
 
 #include <atomic>
 #include <cstdint>
@@ -23,9 +25,9 @@
 #include <vector>
 
 #include "harmel/pkg/framework/param/parameter.hpp"
-#include "support/atomic_shared_ptr.hpp"
 #include "support/error.hpp"
 #include "support/io.hpp"
+#include "support/retiring_ptr.hpp"
 
 namespace programbank {
 
@@ -59,10 +61,10 @@ class Bank {
   Bank& operator=(const Bank&) = delete;
 
   // [main-thread] The Program parameter, whose plain value names the program being left at the
-  // next Select; nullptr unbinds it.
+  // next Select; nullptr unbinds it. When memory is short the previous binding stays.
   void BindSelector(std::shared_ptr<Parameter> selector) noexcept;
 
-  // [any thread, real-time] Switches to program index: the controls' live values go into the
+  // [any-thread, real-time] Switches to program index: the controls' live values go into the
   // row of the program being left (the selector's program when bound, else the last index
   // passed here), then the controls take the row of index. An index outside 0..count-1 changes
   // nothing; the program already being left changes no row and no control. The caller sets the
@@ -92,14 +94,10 @@ class Bank {
 
   std::vector<std::shared_ptr<Parameter>> controls_;
   int32_t count_ = 0;
-  support::AtomicSharedPtr<Parameter> selector_;
+  support::RetiringPtr<Parameter> selector_;  // written under writersMu_
   std::atomic<int32_t> active_{0};
-  support::AtomicSharedPtr<slotValues> slots_;
-
-  // Sets replaced by Load, kept until no reader holds them any more, so that a reader on the
-  // audio thread never drops the last reference (and never frees memory). Only Load touches it.
-  std::mutex retiredMu_;
-  std::vector<std::shared_ptr<slotValues>> retired_;
+  support::RetiringPtr<slotValues> slots_;  // written under writersMu_
+  std::mutex writersMu_;
 };
 
 // The bank of controls with count programs (see Bank's constructor).

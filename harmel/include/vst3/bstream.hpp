@@ -17,19 +17,19 @@ inline constexpr int32_t kIBSeekEnd = 2;  // from the end
 // A stream is used only during the call that handed it over, on that call's thread.
 struct IBStream;
 struct IBStreamVtbl {
-  // FUnknown. [caller's thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IBStream* self, const TUID iid, void** obj);
-  // FUnknown. [caller's thread]
+  // FUnknown. [any-thread]
   uint32_t (*addRef)(IBStream* self);
-  // FUnknown. [caller's thread]
+  // FUnknown. [any-thread]
   uint32_t (*release)(IBStream* self);
-  // Reads up to numBytes into buffer; *numBytesRead (may be NULL) gets the count. [caller's thread]
+  // Reads up to numBytes into buffer; *numBytesRead (may be NULL) gets the count. [any-thread]
   tresult (*read)(IBStream* self, void* buffer, int32_t numBytes, int32_t* numBytesRead);
-  // Writes numBytes from buffer; *numBytesWritten (may be NULL) gets the count. [caller's thread]
+  // Writes numBytes from buffer; *numBytesWritten (may be NULL) gets the count. [any-thread]
   tresult (*write)(IBStream* self, void* buffer, int32_t numBytes, int32_t* numBytesWritten);
-  // Moves to pos relative to mode (kIBSeek*); *result (may be NULL) gets the new position. [caller's thread]
+  // Moves to pos relative to mode (kIBSeek*); *result (may be NULL) gets the new position. [any-thread]
   tresult (*seek)(IBStream* self, int64_t pos, int32_t mode, int64_t* result);
-  // *pos gets the current position. [caller's thread]
+  // *pos gets the current position. [any-thread]
   tresult (*tell)(IBStream* self, int64_t* pos);
 };
 struct IBStream {

@@ -35,7 +35,7 @@ inline constexpr SpeakerArrangement kStereo = 0x3;
 
 struct IPluginBase;
 struct IPluginBaseVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IPluginBase* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IPluginBase* self);
@@ -77,7 +77,7 @@ static_assert(sizeof(RoutingInfo) == 12);
 
 struct IComponent;
 struct IComponentVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IComponent* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IComponent* self);
@@ -231,7 +231,7 @@ static_assert(sizeof(ProcessData) == 80);
 
 struct IAudioProcessor;
 struct IAudioProcessorVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IAudioProcessor* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IAudioProcessor* self);

@@ -52,7 +52,7 @@ static_assert(sizeof(ParameterInfo) == 792);
 // Host side: edits and restarts requested by the controller.
 struct IComponentHandler;
 struct IComponentHandlerVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IComponentHandler* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IComponentHandler* self);
@@ -74,7 +74,7 @@ static_assert(sizeof(IComponentHandlerVtbl) == 7 * sizeof(void*));
 
 struct IComponentHandler2;
 struct IComponentHandler2Vtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IComponentHandler2* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IComponentHandler2* self);
@@ -96,7 +96,7 @@ static_assert(sizeof(IComponentHandler2Vtbl) == 7 * sizeof(void*));
 
 struct IEditController;
 struct IEditControllerVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IEditController* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IEditController* self);
@@ -143,7 +143,7 @@ static_assert(offsetof(IEditControllerVtbl, createView) == 136);
 
 struct IMidiMapping;
 struct IMidiMappingVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IMidiMapping* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IMidiMapping* self);
@@ -182,7 +182,7 @@ static_assert(sizeof(ProgramListInfo) == 264);
 
 struct IUnitInfo;
 struct IUnitInfoVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IUnitInfo* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IUnitInfo* self);

@@ -42,7 +42,7 @@ inline constexpr const char* kVstAudioEffectClass = "Audio Module Class";
 
 struct IPluginFactory;
 struct IPluginFactoryVtbl {
-  // FUnknown. [main-thread]
+  // FUnknown. [any-thread]
   tresult (*queryInterface)(IPluginFactory* self, const TUID iid, void** obj);
   // FUnknown. [any-thread]
   uint32_t (*addRef)(IPluginFactory* self);

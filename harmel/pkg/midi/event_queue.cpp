@@ -1,6 +1,6 @@
 #include "harmel/pkg/midi/event_queue.hpp"
 
-#include <mutex>
+#include <algorithm>
 
 namespace harmel::midi {
 
@@ -11,30 +11,22 @@ constexpr size_t kInitialRoom = 128;
 EventQueue::EventQueue() { events.reserve(kInitialRoom); }
 
 void EventQueue::Add(const Event& e) {
-  std::unique_lock lock(mu);
   size_t i = events.size();
   while (i > 0 && e.Offset < events[i - 1].Offset) --i;
   events.insert(events.begin() + static_cast<std::ptrdiff_t>(i), e);
-  size_.store(events.size(), std::memory_order_release);
 }
 
 void EventQueue::AppendAllEvents(std::vector<Event>& dst) const {
-  if (size_.load(std::memory_order_acquire) == 0) return;  // as Clear: nothing to read
-  std::shared_lock lock(mu);
   dst.insert(dst.end(), events.begin(), events.end());
 }
 
 void EventQueue::Clear() noexcept {
-  // Already empty: a clear under the lock would find the same, and an Add that still holds the
-  // lock counts as coming after this clear.
-  if (size_.load(std::memory_order_acquire) == 0) return;
-  std::unique_lock lock(mu);
+  // Zeroed so the queue keeps no view of a processor's SysEx bytes.
+  std::fill(events.begin(), events.end(), Event{});
   events.clear();
-  size_.store(0, std::memory_order_release);
 }
 
 void EventQueue::reserve(size_t count) {
-  std::unique_lock lock(mu);
   if (events.capacity() < count) events.reserve(count);
 }
 

@@ -1,23 +1,20 @@
 #pragma once
 // Ordered event queues and the input/output pair a process context carries.
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
-#include <shared_mutex>
 #include <vector>
 
 #include "harmel/pkg/midi/event.hpp"
 
 namespace harmel::midi {
 
-// Events in ascending Offset, equal offsets in order of arrival. Guarded by its own read-write
-// lock so one thread may read while another appends. The room is kept across Clear, so a queue
-// allocates only when a block brings more events than it ever held.
+// Events in ascending Offset, equal offsets in order of arrival. The room is kept across Clear,
+// so a queue allocates only when a block brings more events than it ever held.
 //
-// The number of events is also kept in an atomic word, written under the write lock: Size needs
-// no lock, and Clear of a queue that is already empty (the usual case, once per processing
-// chunk) returns without taking the lock.
+// A queue belongs to the process context that holds it, and a context is used by one process
+// call at a time: the queue takes no lock. Other threads touch it only while no block is
+// processed (set-up, before the context is published; deactivation, with processing off).
 class EventQueue {
  public:
   // An empty queue with room for 128 events.
@@ -27,13 +24,13 @@ class EventQueue {
 
   // [audio-thread] Inserts after every stored event with the same or a smaller offset.
   void Add(const Event& e);
-  // [any thread] Appends all events in queue order to dst.
+  // [audio-thread] Appends all events in queue order to dst.
   void AppendAllEvents(std::vector<Event>& dst) const;
-  // [audio-thread] Removes all events; the room stays.
+  // [audio-thread] Removes all events, zeroing them; the room stays.
   void Clear() noexcept;
-  // [any thread] Number of stored events.
-  size_t Size() const noexcept { return size_.load(std::memory_order_acquire); }
-  bool IsEmpty() const noexcept { return Size() == 0; }
+  // [audio-thread] Number of stored events.
+  size_t Size() const noexcept { return events.size(); }
+  bool IsEmpty() const noexcept { return events.empty(); }
 
  private:
   friend class EventBuffer;
@@ -41,8 +38,6 @@ class EventQueue {
   void reserve(size_t count);
 
   std::vector<Event> events;
-  std::atomic<size_t> size_{0};  // events.size(), stored under the write lock
-  mutable std::shared_mutex mu;
 };
 
 std::unique_ptr<EventQueue> NewEventQueue();
@@ -57,7 +52,8 @@ class EventBuffer {
   void ClearOutput() noexcept;
   void AddInputEvent(const Event& e);
   void AppendOutputEvents(std::vector<Event>& dst) const;
-  // [main-thread, at set-up] Room for at least count output events.
+  // [main-thread, at set-up, before the context is published] Room for at least count output
+  // events.
   void ReserveOutputEvents(size_t count);
 
   // The queues themselves: processors read their input and queue their output here.

@@ -14,8 +14,8 @@
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
-#include "harmel/pkg/plugin/host_call.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 
 namespace harmel::plugin::testing {
 

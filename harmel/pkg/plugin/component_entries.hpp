@@ -31,7 +31,8 @@ int32_t GoComponentSetState(uintptr_t id, vst3abi::IBStream* state) noexcept;
 // Writes the component state with one write. NULL: 1.
 int32_t GoComponentGetState(uintptr_t id, vst3abi::IBStream* state) noexcept;
 
-// IAudioProcessor. [main-thread, except process: audio-thread]
+// IAudioProcessor. [main-thread, but setProcessing: audio-thread or main-thread & active;
+// process: audio-thread & active & processing]
 int32_t GoAudioSetBusArrangements(uintptr_t id, const uint64_t* inputs, int32_t numIns,
                                   const uint64_t* outputs, int32_t numOuts) noexcept;
 // arr NULL or no such bus: 1, *arr untouched.
@@ -73,7 +74,8 @@ int32_t GoEditControllerSetParamNormalized(uintptr_t id, uint32_t paramID, doubl
 // IMidiMapping. [main-thread]
 // 1 when the processor of component id assigns MIDI controllers, else 0.
 int32_t GoHasMIDIControllerMapping(uintptr_t id) noexcept;
-// paramID NULL, no mapper, bus, channel or controller out of range, or no mapping: 1.
+// No mapper, bus, channel or controller out of range, or no mapping: 1. (paramID is never
+// NULL: the host-facing object answers 2 for that itself.)
 int32_t GoGetMIDIControllerAssignment(uintptr_t id, int32_t busIndex, int16_t channel,
                                       int16_t controller, uint32_t* paramID) noexcept;
 

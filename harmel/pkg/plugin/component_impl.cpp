@@ -84,7 +84,7 @@ componentImpl::componentImpl(std::shared_ptr<Processor> p) : processor(std::move
   std::shared_ptr<framework::param::Registry> registry =
       processor ? processor->GetParameters() : nullptr;
   hostCallObserver = dynamic_cast<HostCallObserver*>(processor.get());
-  processCtx.store(process::NewContext(kDefaultMaxBlockSize, std::move(registry)));
+  processCtx.Publish(process::NewContext(kDefaultMaxBlockSize, std::move(registry)));
 }
 
 support::Error componentImpl::Initialize(vst3abi::FUnknown* /*context*/) {
@@ -154,8 +154,10 @@ support::Error componentImpl::SetActive(bool on) {
   reportHostCall(hostcall::ComponentSetActive, on ? 1 : 0);
   std::lock_guard lock(mu);
   active = on;
-  if (!on) {
-    if (std::shared_ptr<process::Context> ctx = processCtx.load()) {
+  // The context's queues belong to the road while processing is on (the host switches it off
+  // first); the road resets both at its next block anyway.
+  if (!on && !processing.load(std::memory_order_acquire)) {
+    if (process::Context* ctx = processCtx.Current()) {
       ctx->ResetParameterChanges();
       ctx->ClearAllEvents();
     }
@@ -276,7 +278,11 @@ support::Error componentImpl::SetupProcessing(const vst3::ProcessSetup* setup) {
     noteOutputBus = std::move(newNoteOutputBus);
     if (noteOutputBus) outputEvents = std::move(newOutputEvents);
   }
-  processCtx.store(std::move(ctx));
+  try {
+    processCtx.Publish(std::move(ctx));
+  } catch (const std::bad_alloc&) {
+    return errProcessBuffers();  // no room to retire the current context: it stays
+  }
   return {};
 }
 

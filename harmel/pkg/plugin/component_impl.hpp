@@ -2,13 +2,14 @@
 // The component adapter: one per plug-in instance, between the host-facing component object
 // (harmel/bridge) and the product's Processor.
 //
-// Threads: the lifecycle, bus, controller and state operations come from the host's main (UI)
-// thread; Process from its audio thread. mu serialises SetActive, SetupProcessing and the
-// terminating step of Terminate; nothing else takes it, the process road least of all: the road
-// loads processing, processCtx and sampleRateBits atomically, and SetupProcessing publishes a
-// context only once it is fully built. The output-note scratch and bus are
-// replaced by SetupProcessing and used by the road; VST 3 calls setupProcessing only while the
-// component is inactive, so the two never overlap.
+// Threads: the lifecycle, bus, controller and state operations come from the host's main
+// thread; SetProcessing from its audio or main thread; Process from its audio thread. mu
+// serialises SetActive, SetupProcessing and the terminating step of Terminate; nothing else takes
+// it, the process road least of all: the road loads processing, processCtx and sampleRateBits
+// atomically, and SetupProcessing publishes a context only once it is fully built (the replaced
+// ones wait until no road can hold them). The output-note scratch and bus are replaced by
+// SetupProcessing and used by the road; VST 3 calls setupProcessing only while the component is
+// inactive, so the two never overlap.
 
 #include <array>
 #include <atomic>
@@ -28,26 +29,23 @@
 #include "harmel/pkg/framework/state/manager.hpp"
 #include "harmel/pkg/midi/event.hpp"
 #include "harmel/pkg/plugin/factory_programs.hpp"
-#include "harmel/pkg/plugin/host_call.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "harmel/pkg/vst3/records.hpp"
-#include "support/atomic_shared_ptr.hpp"
 #include "support/error.hpp"
+#include "support/retiring_ptr.hpp"
 
 namespace harmel::plugin {
 
 class componentWrapper;
 
-// The slot of the adapter's current process context: loads and replaces are atomic. load takes
-// the order argument of std::atomic (and always orders at least as acquire), so callers written
-// for that type keep working; std::atomic<std::shared_ptr> itself is avoided because g++ 12
-// releases its internal lock with relaxed order.
-class processContextSlot : public support::AtomicSharedPtr<framework::process::Context> {
+// The slot of the adapter's current process context. The road reads it through a Reader (a plain
+// atomic pointer: no lock, no reference count, so it never frees a context); SetupProcessing
+// publishes under mu and keeps the contexts it replaced until no road can hold them.
+class processContextSlot : public support::RetiringPtr<framework::process::Context> {
  public:
-  std::shared_ptr<framework::process::Context> load(
-      std::memory_order = std::memory_order_seq_cst) const noexcept {
-    return AtomicSharedPtr::load();
-  }
+  // [main-thread, under mu or while no other thread sets up] The current context's owner.
+  std::shared_ptr<framework::process::Context> load() const noexcept { return CurrentOwner(); }
 };
 
 // The largest block until a setupProcessing brings a positive maximum.
@@ -101,7 +99,8 @@ class componentImpl final : public Component {
   componentImpl(const componentImpl&) = delete;
   componentImpl& operator=(const componentImpl&) = delete;
 
-  // Lifecycle, buses and set-up. [main-thread]
+  // Lifecycle, buses and set-up. [main-thread; SetProcessing: audio-thread or main-thread &
+  // active]
   support::Error Initialize(vst3abi::FUnknown* context) override;
   support::Error Terminate() override;
   std::array<uint8_t, 16> GetControllerClassID() override;
@@ -146,7 +145,7 @@ class componentImpl final : public Component {
   // The arrangement of the index-th audio bus of direction, from its channel count.
   support::Result<uint64_t> busArrangement(int32_t direction, int32_t index);
 
-  // Reports a host call to the observer, if any. [any thread; real-time: builds no string]
+  // Reports a host call to the observer, if any. [any-thread; real-time: builds no string]
   void reportHostCall(std::string_view method, int64_t a = 0, int64_t b = 0, int64_t c = 0,
                       double f = 0) const {
     if (hostCallObserver != nullptr) hostCallObserver->ObserveHostCall({method, {a, b, c}, f});

@@ -1,57 +1,59 @@
 #include "harmel/pkg/plugin/component_registry.hpp"
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <utility>
 
-#include "harmel/bridge/component_handler.hpp"
+#include "harmel/pkg/vst3/component_handler.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
-#include "harmel/pkg/plugin/host_call.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/vst3/error.hpp"
-#include "support/atomic_shared_ptr.hpp"
 #include "support/immortal.hpp"
 
 namespace harmel::plugin {
 
 namespace {
 
-// A published list is never changed: every registration and removal publishes a copy. Slot 0
-// stays empty.
-using componentList = std::vector<std::shared_ptr<componentWrapper>>;
+using detail::componentList;
+using detail::componentSlot;
 
 // Never destroyed: a host's audio thread may still look a component up while the process exits.
-constinit support::Immortal<support::AtomicSharedPtr<const componentList>> componentTableStorage;
+constinit support::Immortal<support::RetiringPtr<componentList>> componentTableStorage;
 auto& componentTable = componentTableStorage.value;
-constinit std::mutex componentsMu;
-constinit uintptr_t nextID = 1;  // under componentsMu
+constinit std::mutex componentsMu;  // every writer of componentTable and nextID
+constinit uintptr_t nextID = 1;     // under componentsMu
 
-// Publishes a copy of the current list with slot id set to entry. [under componentsMu]
-void storeComponent(uintptr_t id, std::shared_ptr<componentWrapper> entry) {
-  std::shared_ptr<const componentList> current = componentTable.load();
-  const size_t length = std::max(current ? current->size() : size_t{0}, size_t(id) + 1);
-  auto next = std::make_shared<componentList>(length);
-  if (current) std::copy(current->begin(), current->end(), next->begin());
-  (*next)[id] = std::move(entry);
-  componentTable.store(std::move(next));
+const componentSlot* findSlot(const componentList* list, uintptr_t id) noexcept {
+  if (list == nullptr || id == 0) return nullptr;
+  const auto it = std::lower_bound(list->begin(), list->end(), id,
+                                   [](const componentSlot& s, uintptr_t want) { return s.id < want; });
+  return it != list->end() && it->id == id ? &*it : nullptr;
+}
+
+// Frees the replaced tables no call can hold any more; the rest wait for a later writer.
+void collectRetiredTables() noexcept {
+  std::lock_guard lock(componentsMu);
+  (void)componentTable.Collect();
 }
 
 }  // namespace
 
 componentWrapper::~componentWrapper() {
   // Normally released at the final release already; this covers an entry dropped without one.
-  bridge::release(componentHandler);
+  vst3::release(componentHandler);
 }
 
 void componentWrapper::setComponentHandler(vst3abi::IComponentHandler* handler) noexcept {
-  bridge::addRef(handler);
+  vst3::addRef(handler);
   vst3abi::IComponentHandler* previous = nullptr;
   {
     std::unique_lock lock(handlerMu);
     previous = std::exchange(componentHandler, handler);
   }
-  bridge::release(previous);
+  vst3::release(previous);
 }
 
 void componentWrapper::releaseComponentHandler() noexcept {
@@ -60,12 +62,12 @@ void componentWrapper::releaseComponentHandler() noexcept {
     std::unique_lock lock(handlerMu);
     taken = std::exchange(componentHandler, nullptr);
   }
-  bridge::release(taken);
+  vst3::release(taken);
 }
 
 vst3abi::IComponentHandler* componentWrapper::retainComponentHandler() noexcept {
   std::shared_lock lock(handlerMu);
-  bridge::addRef(componentHandler);
+  vst3::addRef(componentHandler);
   return componentHandler;
 }
 
@@ -77,27 +79,27 @@ void withHandler(componentWrapper& entry, F&& call) noexcept {
   vst3abi::IComponentHandler* handler = entry.retainComponentHandler();
   if (handler == nullptr) return;
   call(handler);
-  bridge::release(handler);
+  vst3::release(handler);
 }
 
 }  // namespace
 
 void componentWrapper::notifyParamBeginEdit(uint32_t paramID) noexcept {
-  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)bridge::beginEdit(h, paramID); });
+  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)vst3::beginEdit(h, paramID); });
 }
 
 void componentWrapper::notifyParamPerformEdit(uint32_t paramID, double normalized) noexcept {
   withHandler(*this, [&](vst3abi::IComponentHandler* h) {
-    (void)bridge::performEdit(h, paramID, normalized);
+    (void)vst3::performEdit(h, paramID, normalized);
   });
 }
 
 void componentWrapper::notifyParamEndEdit(uint32_t paramID) noexcept {
-  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)bridge::endEdit(h, paramID); });
+  withHandler(*this, [&](vst3abi::IComponentHandler* h) { (void)vst3::endEdit(h, paramID); });
 }
 
 void componentWrapper::notifyLatencyChanged() noexcept {
-  withHandler(*this, [](vst3abi::IComponentHandler* h) { bridge::latencyChanged(h); });
+  withHandler(*this, [](vst3abi::IComponentHandler* h) { vst3::latencyChanged(h); });
 }
 
 void componentWrapper::notifyParamValuesChanged() noexcept {
@@ -106,7 +108,7 @@ void componentWrapper::notifyParamValuesChanged() noexcept {
 
 support::Error componentWrapper::markEditorDirty() {
   vst3abi::tresult result = vst3abi::kNotImplemented;
-  withHandler(*this, [&](vst3abi::IComponentHandler* h) { result = bridge::setDirty(h); });
+  withHandler(*this, [&](vst3abi::IComponentHandler* h) { result = vst3::setDirty(h); });
   if (result != vst3abi::kResultOk) return vst3::NewError(vst3::ErrNotImplemented);
   return {};
 }
@@ -115,28 +117,41 @@ void componentWrapper::traceHostCall(std::string_view method, int64_t argument) 
   if (impl != nullptr) impl->reportHostCall(method, argument);
 }
 
+componentLookup::componentLookup(uintptr_t id) noexcept
+    : reader_(componentTable), slot_(findSlot(reader_.get(), id)) {}
+
 uintptr_t registerComponent(std::shared_ptr<componentWrapper> entry) {
   std::lock_guard lock(componentsMu);
-  const uintptr_t id = nextID++;
+  const componentList* current = componentTable.Current();
+  auto next = std::make_shared<componentList>();
+  next->reserve((current != nullptr ? current->size() : 0) + 1);
+  if (current != nullptr) *next = *current;
+  const uintptr_t id = nextID;
+  // Ids only grow, so the new entry goes last and the list stays sorted.
+  next->push_back({id, entry});
+  componentTable.Publish(std::move(next));
+  ++nextID;
   entry->id = id;
-  storeComponent(id, std::move(entry));
   return id;
 }
 
 std::shared_ptr<componentWrapper> unregisterComponent(uintptr_t id) {
   std::lock_guard lock(componentsMu);
-  std::shared_ptr<const componentList> current = componentTable.load();
-  if (!current || id == 0 || id >= current->size() || !(*current)[id]) return nullptr;
-  std::shared_ptr<componentWrapper> entry = (*current)[id];
-  storeComponent(id, nullptr);
+  const componentList* current = componentTable.Current();
+  const componentSlot* found = findSlot(current, id);
+  if (found == nullptr) return nullptr;
+  std::shared_ptr<componentWrapper> entry = found->entry;
+  auto next = std::make_shared<componentList>();
+  next->reserve(current->size() - 1);
+  for (const componentSlot& s : *current) {
+    if (s.id != id) next->push_back(s);
+  }
+  componentTable.Publish(std::move(next));
   return entry;
 }
 
 std::shared_ptr<componentWrapper> getComponent(uintptr_t id) noexcept {
-  if (id == 0 || static_cast<intptr_t>(id) < 0) return nullptr;
-  std::shared_ptr<const componentList> current = componentTable.load();
-  if (!current || id >= current->size()) return nullptr;
-  return (*current)[id];
+  return componentLookup(id).share();
 }
 
 std::shared_ptr<componentImpl> getComponentImpl(uintptr_t id) noexcept {
@@ -159,6 +174,10 @@ void GoReleaseComponent(uintptr_t id) noexcept {
       }
     });
     entry->releaseComponentHandler();
+    entry.reset();
+    // A call on another component may have kept the replaced table, and this entry in it, a
+    // moment longer; free it now when that call is over.
+    collectRetiredTables();
   });
 }
 
@@ -176,8 +195,12 @@ int32_t GoEditControllerSetComponentHandler(uintptr_t id,
 
 namespace detail {
 size_t componentTableLength() noexcept {
-  std::shared_ptr<const componentList> current = componentTable.load();
+  support::RetiringPtr<componentList>::Reader current(componentTable);
   return current ? current->size() : 0;
+}
+size_t retiredComponentTables() noexcept {
+  std::lock_guard lock(componentsMu);
+  return componentTable.Retired();
 }
 }  // namespace detail
 

@@ -2,9 +2,12 @@
 // The component table (ids to live components) and, per component, the host's component
 // handler through which the module reports edits, latency changes and unsaved changes.
 //
-// Ids are handed out from 1, one per registration, never reused. The table is copied on write
-// under one mutex and read without a lock; entries are shared-owned, so an entry a running call
-// found stays valid until that call drops it, even when the component is released meanwhile.
+// Ids are handed out from 1, one per registration, never reused. The table holds the live
+// components only, sorted by id; it is copied on write under one mutex and read through a plain
+// atomic pointer (support::RetiringPtr). A call that found an entry keeps the table it found it
+// in, and with it the entry, alive until the call ends, even when the component is released
+// meanwhile; the replaced tables are freed by the writers once no call can hold them, so a
+// reader (the audio thread above all) never waits and never frees an instance.
 //
 // Reference discipline for the host handler: the entry owns one reference to the stored
 // handler; a user takes its own under the read lock (retainComponentHandler), calls the host
@@ -19,6 +22,7 @@
 
 #include "harmel/include/vst3/controller.hpp"
 #include "support/error.hpp"
+#include "support/retiring_ptr.hpp"
 
 namespace harmel::plugin {
 
@@ -45,9 +49,9 @@ class componentWrapper {
   // [main-thread] Stores handler (NULL clears): the new one is retained before the old one is
   // released, so the same handler given twice never drops to zero in between.
   void setComponentHandler(vst3abi::IComponentHandler* handler) noexcept;
-  // [any thread] Takes the stored handler out and releases it.
+  // [any-thread] Takes the stored handler out and releases it.
   void releaseComponentHandler() noexcept;
-  // [any thread] The stored handler with one reference for the caller, or NULL. The caller
+  // [any-thread] The stored handler with one reference for the caller, or NULL. The caller
   // releases it.
   vst3abi::IComponentHandler* retainComponentHandler() noexcept;
 
@@ -56,7 +60,7 @@ class componentWrapper {
   void notifyParamBeginEdit(uint32_t paramID) noexcept;
   void notifyParamPerformEdit(uint32_t paramID, double normalized) noexcept;
   void notifyParamEndEdit(uint32_t paramID) noexcept;
-  // [any thread] Asks the host to restart for a latency change; nothing without a handler.
+  // [any-thread] Asks the host to restart for a latency change; nothing without a handler.
   void notifyLatencyChanged() noexcept;
   // [main-thread] Asks the host to read every parameter value again (restartComponent with
   // kParamValuesChanged); nothing without a handler.
@@ -73,16 +77,50 @@ class componentWrapper {
   mutable std::shared_mutex handlerMu;
 };
 
-// [main-thread] Enters entry under the next id and answers the id.
+namespace detail {
+// One live component of the table.
+struct componentSlot {
+  uintptr_t id;
+  std::shared_ptr<componentWrapper> entry;
+};
+// A published table: live components in ascending id order. Never changed once published.
+using componentList = std::vector<componentSlot>;
+}  // namespace detail
+
+// The entry of component id, held for as long as the lookup lives: the table it was found in
+// stays alive until then, even when the component is released meanwhile. [any-thread,
+// real-time: no lock, no allocation, and closing it frees nothing]
+class componentLookup {
+ public:
+  explicit componentLookup(uintptr_t id) noexcept;
+  componentLookup(const componentLookup&) = delete;
+  componentLookup& operator=(const componentLookup&) = delete;
+
+  // The entry, or nullptr (0, unknown or released).
+  componentWrapper* get() const noexcept { return slot_ != nullptr ? slot_->entry.get() : nullptr; }
+  // A reference of the caller's own, for entries that keep the component beyond the call.
+  // [not on the audio thread: dropping it may be the last reference]
+  std::shared_ptr<componentWrapper> share() const noexcept {
+    return slot_ != nullptr ? slot_->entry : nullptr;
+  }
+
+ private:
+  support::RetiringPtr<detail::componentList>::Reader reader_;
+  const detail::componentSlot* slot_ = nullptr;
+};
+
+// [any-thread] Enters entry under the next id and answers the id.
 uintptr_t registerComponent(std::shared_ptr<componentWrapper> entry);
-// [any thread] Removes component id from the table and answers its entry, or nullptr.
+// [any-thread] Removes component id from the table and answers its entry, or nullptr.
 std::shared_ptr<componentWrapper> unregisterComponent(uintptr_t id);
-// [any thread, lock-free] The entry of component id, or nullptr (0, unknown or released).
+// [any-thread, not the audio thread] The entry of component id with a reference of the caller's,
+// or nullptr (0, unknown or released).
 std::shared_ptr<componentWrapper> getComponent(uintptr_t id) noexcept;
-// [any thread] The binding's own adapter of component id with its entry kept alive, or nullptr.
+// [any-thread, not the audio thread] The binding's own adapter of component id with its entry
+// kept alive, or nullptr.
 std::shared_ptr<componentImpl> getComponentImpl(uintptr_t id) noexcept;
 
-// [any thread] The final release of the host-facing object: removes the id, terminates the
+// [any-thread] The final release of the host-facing object: removes the id, terminates the
 // component (an error is logged as "harmel: terminate component on final release: %v\n"), then
 // releases the host handler. Id 0 does nothing.
 void GoReleaseComponent(uintptr_t id) noexcept;
@@ -92,8 +130,10 @@ int32_t GoEditControllerSetComponentHandler(uintptr_t id,
                                             vst3abi::IComponentHandler* handler) noexcept;
 
 namespace detail {
-// The current table's length (tests). [any thread]
+// The number of live components in the current table (tests). [any-thread]
 size_t componentTableLength() noexcept;
+// The number of replaced tables still waiting to be freed (tests). [any-thread]
+size_t retiredComponentTables() noexcept;
 }  // namespace detail
 
 }  // namespace harmel::plugin

@@ -108,7 +108,7 @@ TEST_F(ComponentRegistry, IdsCountUpAndAreNeverReused) {
   }
   Registered c(std::make_shared<RecordingProcessor>());
   EXPECT_EQ(c.id, second + 1);
-  EXPECT_EQ(detail::componentTableLength(), c.id + 1);
+  EXPECT_EQ(detail::componentTableLength(), 1u);  // live components only
   EXPECT_EQ(getComponent(first), nullptr);
   EXPECT_EQ(getComponent(second), nullptr);
   EXPECT_EQ(getComponent(0), nullptr);
@@ -232,6 +232,34 @@ TEST_F(ComponentRegistry, FinalReleaseTerminatesOnceAndLogsAFailure) {
   EXPECT_EQ(GoComponentTerminate(s.id), 0);
   GoReleaseComponent(s.id);
   EXPECT_EQ(q->terminateCalls, 1);
+}
+
+// A call that found a component keeps it whole while the host releases it, and ending that call
+// frees nothing: the instance goes at the next writer, never on the reader's thread.
+TEST_F(ComponentRegistry, ReleasedComponentOutlivesOpenLookupsAndAWriterFreesIt) {
+  std::weak_ptr<RecordingProcessor> watch;
+  uintptr_t id = 0;
+  {
+    auto processor = std::make_shared<RecordingProcessor>();
+    watch = processor;
+    auto impl = std::make_shared<componentImpl>(processor);
+    auto entry = std::make_shared<componentWrapper>(impl, impl.get());
+    impl->wrapper = entry.get();
+    id = registerComponent(entry);
+  }
+  {
+    const componentLookup found(id);
+    ASSERT_NE(found.get(), nullptr);
+    GoReleaseComponent(id);
+    EXPECT_EQ(watch.lock()->terminateCalls, 1);
+    EXPECT_EQ(componentLookup(id).get(), nullptr);  // later calls find nothing
+    EXPECT_EQ(found.get()->component->GetParameterCount(), 2);
+  }
+  EXPECT_FALSE(watch.expired());  // the reader dropped nothing
+  EXPECT_GE(detail::retiredComponentTables(), 1u);
+  Registered next(std::make_shared<RecordingProcessor>());
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(detail::retiredComponentTables(), 0u);
 }
 
 TEST_F(ComponentRegistry, ConcurrentLookupsWhileRegistering) {

@@ -176,7 +176,6 @@ int32_t GoGetMIDIControllerAssignment(uintptr_t id, int32_t busIndex, int16_t ch
                                       int16_t controller, uint32_t* paramID) noexcept {
   return withComponentResult(
       "GoGetMIDIControllerAssignment", id, [&](componentWrapper& e) -> int32_t {
-        if (paramID == nullptr) return 1;
         Processor* processor = processorOf(e);
         auto* mapper = dynamic_cast<MIDIControllerMapper*>(processor);
         if (mapper == nullptr) return 1;

@@ -1,4 +1,6 @@
-#include "harmel/pkg/plugin/editor.hpp"
+// The binding's side of an editor's parameter edits (EditorParameters of the product contract).
+
+#include "harmel/pkg/plugin/editor_parameters.hpp"
 
 #include <cmath>
 
@@ -10,50 +12,52 @@
 
 namespace harmel::plugin {
 
-framework::param::Parameter* EditorParameters::parameter(uint32_t id) const {
-  if (wrapper_ == nullptr || wrapper_->impl == nullptr) return nullptr;
-  auto registry = wrapper_->impl->parameterRegistry();
-  if (!registry.ok() || *registry == nullptr) return nullptr;
-  auto [p, ok] = (*registry)->GetOK(id);
-  return ok ? p : nullptr;
-}
+namespace {
 
-support::Error EditorParameters::BeginEdit(uint32_t id) const {
-  if (parameter(id) == nullptr) return vst3::NewError(vst3::ErrInvalidArgument);
-  wrapper_->notifyParamBeginEdit(id);
-  return {};
-}
+class componentParameters final : public EditorParameters::Target {
+ public:
+  explicit componentParameters(std::shared_ptr<componentWrapper> wrapper) noexcept
+      : wrapper_(std::move(wrapper)) {}
 
-support::Error EditorParameters::PerformEdit(uint32_t id, double normalized) const {
-  if (parameter(id) == nullptr || !std::isfinite(normalized)) {
-    return vst3::NewError(vst3::ErrInvalidArgument);
+  support::Error BeginEdit(uint32_t id) override {
+    if (parameter(id) == nullptr) return vst3::NewError(vst3::ErrInvalidArgument);
+    wrapper_->notifyParamBeginEdit(id);
+    return {};
   }
-  const double v = normalized < 0 ? 0 : normalized > 1 ? 1 : normalized;
-  if (support::Error err = wrapper_->impl->SetParamNormalized(id, v)) return err;
-  wrapper_->notifyParamPerformEdit(id, v);
-  return {};
-}
 
-support::Error EditorParameters::EndEdit(uint32_t id) const {
-  if (parameter(id) == nullptr) return vst3::NewError(vst3::ErrInvalidArgument);
-  wrapper_->notifyParamEndEdit(id);
-  return {};
-}
+  support::Error PerformEdit(uint32_t id, double normalized) override {
+    if (parameter(id) == nullptr || !std::isfinite(normalized)) {
+      return vst3::NewError(vst3::ErrInvalidArgument);
+    }
+    const double v = normalized < 0 ? 0 : normalized > 1 ? 1 : normalized;
+    if (support::Error err = wrapper_->impl->SetParamNormalized(id, v)) return err;
+    wrapper_->notifyParamPerformEdit(id, v);
+    return {};
+  }
 
-support::Result<EditorContext::StopFunc> EditorContext::StartTimer(
-    std::chrono::nanoseconds interval, TickFunc tick) const {
-  if (!startTimer_) return vst3::NewError(vst3::ErrNotImplemented);
-  return startTimer_(interval, std::move(tick));
-}
+  support::Error EndEdit(uint32_t id) override {
+    if (parameter(id) == nullptr) return vst3::NewError(vst3::ErrInvalidArgument);
+    wrapper_->notifyParamEndEdit(id);
+    return {};
+  }
 
-support::Error EditorContext::RequestResize(EditorSize size) const {
-  if (!resize_) return vst3::NewError(vst3::ErrNotImplemented);
-  return resize_(size);
-}
+ private:
+  // The parameter id of the binding's own component, or nullptr when any link is missing.
+  framework::param::Parameter* parameter(uint32_t id) const {
+    if (wrapper_ == nullptr || wrapper_->impl == nullptr) return nullptr;
+    auto registry = wrapper_->impl->parameterRegistry();
+    if (!registry.ok() || *registry == nullptr) return nullptr;
+    auto [p, ok] = (*registry)->GetOK(id);
+    return ok ? p : nullptr;
+  }
 
-support::Error EditorContext::MarkDirty() const {
-  if (!markDirty_) return vst3::NewError(vst3::ErrNotImplemented);
-  return markDirty_();
+  std::shared_ptr<componentWrapper> wrapper_;
+};
+
+}  // namespace
+
+EditorParameters editorParametersOf(std::shared_ptr<componentWrapper> wrapper) {
+  return EditorParameters(std::make_shared<componentParameters>(std::move(wrapper)));
 }
 
 }  // namespace harmel::plugin

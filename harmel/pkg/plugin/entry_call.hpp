@@ -14,13 +14,15 @@ namespace harmel::plugin::detail {
 
 // Runs body(entry) for component id under operation's containment. An unknown id answers
 // unknown; a contained failure answers failed. The entry stays alive until body returns, even
-// when the component is released meanwhile.
+// when the component is released meanwhile, and the frame itself neither locks, allocates nor
+// frees, so the audio thread's entries use it too.
 template <class R, class F>
 R withComponent(std::string_view operation, uintptr_t id, R unknown, R failed, F&& body) noexcept {
   WaitForModuleInit();
   return recoverPanicValue<R>(operation, failed, [&]() -> R {
-    std::shared_ptr<componentWrapper> entry = getComponent(id);
-    if (!entry) return unknown;
+    const componentLookup found(id);
+    componentWrapper* entry = found.get();
+    if (entry == nullptr) return unknown;
     return body(*entry);
   });
 }

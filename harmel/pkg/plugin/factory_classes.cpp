@@ -3,6 +3,7 @@
 #include <atomic>
 #include <utility>
 
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "support/format.hpp"
 
 namespace harmel::plugin {

@@ -1,5 +1,6 @@
 #pragma once
-// The class table: the plug-in classes the factory offers, in registration order.
+// The class table: the plug-in classes the factory offers, in registration order; and the
+// factory information it reports.
 
 #include <array>
 #include <cstdint>
@@ -7,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "support/error.hpp"
 
 namespace harmel::plugin {
@@ -31,7 +32,14 @@ const factoryTable* factoryClasses() noexcept;
 
 // Builds the class table from plugins (their GetInfo, read once each) and publishes it,
 // replacing any earlier one. Fails, publishing nothing, on an empty list, a nil plug-in, an
-// empty ID or an identifier already taken by an earlier plug-in of the list. [load time]
+// empty ID or an identifier already taken by an earlier plug-in of the list. [main-thread & loading]
 support::Error RegisterClasses(const std::vector<std::shared_ptr<Plugin>>& plugins);
+
+// What getFactoryInfo reports: the binding's own defaults until SetFactoryInfo replaces them.
+// Written only during load, read lock-free afterwards.
+const FactoryInfo& globalFactoryInfo() noexcept;
+
+// Replaces all three fields at once (an empty Email reports an empty e-mail). [main-thread & loading]
+void SetFactoryInfo(FactoryInfo info);
 
 }  // namespace harmel::plugin

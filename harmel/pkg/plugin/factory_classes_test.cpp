@@ -1,3 +1,4 @@
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
 
 #include <gtest/gtest.h>

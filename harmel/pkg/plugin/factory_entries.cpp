@@ -7,7 +7,7 @@
 #include "harmel/pkg/plugin/factory_classes.hpp"
 #include "harmel/pkg/plugin/instance.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "harmel/pkg/plugin/strings.hpp"
 
 namespace harmel::plugin {

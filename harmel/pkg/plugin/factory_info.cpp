@@ -1,6 +1,6 @@
 #include <utility>
 
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/factory_classes.hpp"
 
 namespace harmel::plugin {
 

@@ -21,7 +21,7 @@
 #include "harmel/pkg/framework/param/parameter.hpp"
 #include "harmel/pkg/framework/param/registry.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
 namespace harmel::plugin {
@@ -81,9 +81,9 @@ class factoryPrograms {
 
   // [any thread] Drops a pending selection and keeps the processing bit (a state load).
   void clearPending() noexcept { selection.fetch_and(kSelectionProcessing); }
-  // [main-thread] setProcessing(true): marks processing on before the road opens.
+  // [audio-thread or main-thread & active] setProcessing(true): marks processing on before the road opens.
   void markProcessing() noexcept { selection.fetch_or(kSelectionProcessing); }
-  // [main-thread] setProcessing(false): clears the mark after the road has closed.
+  // [audio-thread or main-thread & active] setProcessing(false): clears the mark after the road has closed.
   void clearProcessing() noexcept { selection.fetch_and(kSelectionPendingMask); }
 };
 

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstring>
 
-#include "harmel/bridge/component.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
+#include "harmel/pkg/plugin/host_objects.hpp"
 
 namespace harmel::plugin {
 
@@ -65,7 +65,7 @@ vst3abi::FUnknown* createInstanceObject(const void* cid) noexcept {
             }
           }
         } guard{id};
-        vst3abi::FUnknown* object = bridge::createComponent(id);
+        vst3abi::FUnknown* object = newHostComponent(id);
         if (object == nullptr) return nullptr;
         entry->handle.store(object);
         guard.armed = false;

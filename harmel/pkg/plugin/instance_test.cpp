@@ -1,3 +1,4 @@
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/plugin/instance.hpp"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include "harmel/bridge/component.hpp"
 #include "harmel/pkg/plugin/binding_testing.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
+#include "harmel/pkg/plugin/host_objects.hpp"
 #include "harmel/pkg/plugin/factory_entries.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 
@@ -31,6 +33,7 @@ class Instance : public ::testing::Test {
  protected:
   void SetUp() override {
     MarkModuleInitComplete();
+    RegisterHostObjects({.newComponent = bridge::createComponent});
     ASSERT_FALSE(RegisterClasses({plugin}));
     cid = plugin->GetInfo().UID();
   }
@@ -39,7 +42,7 @@ class Instance : public ::testing::Test {
                             reinterpret_cast<const char*>(iid), obj);
   }
   static uintptr_t idOf(void* component) {
-    return static_cast<bridge::Component*>(component)->goComponent;
+    return static_cast<bridge::Component*>(component)->componentID;
   }
 
   std::shared_ptr<RecordingPlugin> plugin = std::make_shared<RecordingPlugin>();
@@ -64,7 +67,7 @@ TEST_F(Instance, ConsecutiveInstancesGetConsecutiveIds) {
   void* c = nullptr;
   ASSERT_EQ(create(vst3abi::IComponent_iid, &c), 0);
   EXPECT_EQ(idOf(c), second + 1);
-  EXPECT_EQ(detail::componentTableLength(), second + 2);
+  EXPECT_EQ(detail::componentTableLength(), 1u);  // live components only
   auto* cc = static_cast<vst3abi::IComponent*>(c);
   cc->lpVtbl->release(cc);
 }
@@ -75,9 +78,8 @@ TEST_F(Instance, ARefusedInterfaceTearsTheNewInstanceDown) {
   EXPECT_EQ(obj, nullptr);
   ASSERT_TRUE(plugin->last);
   EXPECT_EQ(plugin->last->terminateCalls, 1);
-  // The id it had is gone from the table: its slot is the last one and empty.
-  const size_t length = detail::componentTableLength();
-  EXPECT_EQ(getComponent(length - 1), nullptr);
+  // The id it had is gone from the table.
+  EXPECT_EQ(detail::componentTableLength(), 0u);
 }
 
 TEST_F(Instance, ProgramsThatCannotBeSetUpMakeNoInstance) {

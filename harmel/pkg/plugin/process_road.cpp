@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "harmel/bridge/host_calls.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 #include "harmel/pkg/plugin/component_entries.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
@@ -119,7 +119,7 @@ void appendAudioBuffers(ChannelList& dst, std::span<BusBuffers> views,
     if (info == nullptr || !info->Active()) continue;
     const vst3abi::AudioBusBuffers& bus = host[i];
     if (bus.numChannels != info->ChannelCount || bus.numChannels < 0) continue;
-    float** table = bridge::getChannelBuffers32(&bus);
+    float** table = vst3::getChannelBuffers32(&bus);
     if (table == nullptr) continue;
     const size_t want = static_cast<size_t>(bus.numChannels);
     const size_t before = dst.size();
@@ -146,18 +146,39 @@ void mapAudioBuffers(Context& ctx, const vst3abi::ProcessData& data) noexcept {
   }
 }
 
+// Writes silence into the host's output channels that this block did not show the processor:
+// every 32-bit output bus when the road did not run (views NULL), else the buses left unmapped.
+// A host may play whatever its buffers held otherwise.
+void silenceUnprocessedOutputs(const vst3abi::ProcessData& data,
+                               std::span<const BusBuffers> views) noexcept {
+  if (data.symbolicSampleSize != vst3abi::kSample32 || data.numSamples <= 0 ||
+      data.numOutputs <= 0 || data.outputs == nullptr) {
+    return;
+  }
+  const size_t samples = static_cast<size_t>(data.numSamples);
+  for (size_t i = 0; i < static_cast<size_t>(data.numOutputs); ++i) {
+    if (i < views.size() && !views[i].Channels.empty()) continue;  // the processor wrote it
+    const vst3abi::AudioBusBuffers& bus = data.outputs[i];
+    float** table = vst3::getChannelBuffers32(&bus);
+    if (table == nullptr) continue;
+    for (int32_t j = 0; j < bus.numChannels; ++j) {
+      if (table[j] != nullptr) std::fill_n(table[j], samples, 0.0f);
+    }
+  }
+}
+
 // The host's note on or note off as a MIDI event; false for every other type.
 bool convertEvent(const vst3abi::Event& e, midi::Event& out) noexcept {
-  switch (bridge::getEventType(e)) {
+  switch (vst3::getEventType(e)) {
     case vst3abi::kNoteOnEvent: {
-      const vst3abi::NoteOnEvent* on = bridge::getNoteOnEvent(e);
+      const vst3abi::NoteOnEvent* on = vst3::getNoteOnEvent(e);
       out = midi::NewNoteOn(static_cast<uint8_t>(on->channel), static_cast<uint8_t>(on->pitch),
                             velocityToMIDI(on->velocity));
       out.Offset = e.sampleOffset;
       return true;
     }
     case vst3abi::kNoteOffEvent: {
-      const vst3abi::NoteOffEvent* off = bridge::getNoteOffEvent(e);
+      const vst3abi::NoteOffEvent* off = vst3::getNoteOffEvent(e);
       out = midi::Event{};
       out.Type = midi::EventType::NoteOff;
       out.Channel = static_cast<uint8_t>(off->channel);
@@ -174,9 +195,9 @@ bool convertEvent(const vst3abi::Event& e, midi::Event& out) noexcept {
 // blockEvents keeps its room, so it grows only for a block with more notes than any before.
 void collectInputEvents(componentImpl& c, vst3abi::IEventList* list) {
   c.blockEvents.clear();
-  const int32_t count = bridge::getEventCount(list);
+  const int32_t count = vst3::getEventCount(list);
   for (int32_t i = 0; i < count; ++i) {
-    if (bridge::getEvent(list, i, &c.cEvent) != vst3abi::kResultOk) continue;
+    if (vst3::getEvent(list, i, &c.cEvent) != vst3abi::kResultOk) continue;
     midi::Event e;
     if (convertEvent(c.cEvent, e)) c.blockEvents.push_back(e);
   }
@@ -189,14 +210,14 @@ void collectInputEvents(componentImpl& c, vst3abi::IEventList* list) {
 // what does not fit.
 void collectParameterChanges(componentImpl& c, Context& ctx,
                              vst3abi::IParameterChanges* changes) noexcept {
-  const int32_t queues = bridge::getParameterChangeCount(changes);
+  const int32_t queues = vst3::getParameterChangeCount(changes);
   for (int32_t i = 0; i < queues; ++i) {
-    vst3abi::IParamValueQueue* queue = bridge::getParameterData(changes, i);
+    vst3abi::IParamValueQueue* queue = vst3::getParameterData(changes, i);
     if (queue == nullptr) continue;
-    const uint32_t id = bridge::getParameterId(queue);
-    const int32_t points = bridge::getPointCount(queue);
+    const uint32_t id = vst3::getParameterId(queue);
+    const int32_t points = vst3::getPointCount(queue);
     for (int32_t j = 0; j < points; ++j) {
-      if (bridge::getPoint(queue, j, &c.cSampleOffset, &c.cValue) != vst3abi::kResultOk) continue;
+      if (vst3::getPoint(queue, j, &c.cSampleOffset, &c.cValue) != vst3abi::kResultOk) continue;
       ctx.AddParameterChange({id, c.cValue, c.cSampleOffset});
     }
   }
@@ -237,7 +258,7 @@ void sendOutputNotes(componentImpl& c, Context& ctx, vst3abi::IEventList* list, 
     if (e.Offset < 0 || e.Offset >= span || e.Note() >= 128 || e.Velocity() >= 128) continue;
     if (e.Channel > 15) continue;
     if (e.Type != midi::EventType::NoteOff && e.Type != midi::EventType::NoteOn) continue;
-    bridge::addOutputNote(list, static_cast<int32_t>(start + e.Offset), e.Channel, e.Note(),
+    vst3::addOutputNote(list, static_cast<int32_t>(start + e.Offset), e.Channel, e.Note(),
                           e.Velocity(), e.Type == midi::EventType::NoteOn);
   }
   // Zeroed so the scratch keeps no SysEx view of the processor's alive.
@@ -419,10 +440,16 @@ uint8_t velocityToMIDI(float v) noexcept {
 
 support::Error componentImpl::Process(vst3abi::ProcessData* data) {
   if (data == nullptr) return errNilProcessData();
-  if (!processing.load(std::memory_order_acquire)) return {};
-  const std::shared_ptr<Context> ctxRef = processCtx.load(std::memory_order_acquire);
-  if (!ctxRef) return errNoProcessConfig();
-  Context& ctx = *ctxRef;
+  if (!processing.load(std::memory_order_acquire)) {
+    silenceUnprocessedOutputs(*data, {});
+    return {};
+  }
+  const processContextSlot::Reader ctxRef(processCtx);
+  if (!ctxRef) {
+    silenceUnprocessedOutputs(*data, {});
+    return errNoProcessConfig();
+  }
+  Context& ctx = *ctxRef.get();
   reportHostCall(hostcall::AudioProcess, data->numSamples, data->numInputs, data->numOutputs);
   if (data->symbolicSampleSize != vst3abi::kSample32) return errSampleSize();
   if (!processor) throw Panic("process: component has no processor");
@@ -443,6 +470,8 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
     processor->ProcessAudio(ctx);
     sendOutputNotes(*this, ctx, data->outputEvents, 0);
   }
+  silenceUnprocessedOutputs(
+      *data, ctx.Buses ? std::span<const BusBuffers>(ctx.Buses->OutputBuses) : std::span<const BusBuffers>());
   return {};
 }
 

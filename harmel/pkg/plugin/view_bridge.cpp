@@ -9,9 +9,10 @@
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
-#include "harmel/pkg/plugin/editor.hpp"
+#include "harmel/pkg/plugin/contract/editor.hpp"
+#include "harmel/pkg/plugin/editor_parameters.hpp"
 #include "harmel/pkg/plugin/handle_table.hpp"
-#include "harmel/pkg/plugin/host_call.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/vst3/error.hpp"
 #include "support/format.hpp"
@@ -20,7 +21,6 @@ namespace harmel::plugin {
 
 namespace {
 
-constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 enum editorAttachment : uint8_t {
@@ -188,6 +188,18 @@ std::shared_ptr<editorViewBridge> bridgeOf(uintptr_t view) {
   return handleValue<editorViewBridge>(view);
 }
 
+// The common frame of the view entries that answer a result code: wait for the module, find the
+// bridge of view and hold it (and its editor) until body returns, contain every failure (a stale
+// handle among them) as 1. The host-facing view has checked the arguments already.
+template <class F>
+int32_t withView(std::string_view operation, uintptr_t view, F&& body) noexcept {
+  WaitForModuleInit();
+  return recoverPanicResult(operation, [&]() -> int32_t {
+    const std::shared_ptr<editorViewBridge> b = bridgeOf(view);
+    return body(*b);
+  });
+}
+
 }  // namespace
 
 uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
@@ -207,7 +219,7 @@ uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
     // alive, and each call holds the bridge only while it runs. Once the bridge is gone the
     // calls answer as for a destroyed view.
     EditorContext context(
-        EditorParameters(entry),
+        editorParametersOf(entry),
         [weak](EditorSize size) -> support::Error {
           auto b = weak.lock();
           if (b == nullptr) return vst3::NewError(vst3::ErrNotImplemented);
@@ -238,81 +250,53 @@ uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
 }
 
 int32_t GoPlugViewSupportsPlatform(uintptr_t view, const char* type) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewSupportsPlatform", [&]() -> int32_t {
-    if (type == nullptr) return 1;
-    auto b = bridgeOf(view);
-    return b->view->SupportsPlatform(type) ? 0 : 1;
+  return withView("GoPlugViewSupportsPlatform", view, [&](editorViewBridge& b) -> int32_t {
+    return b.view->SupportsPlatform(type) ? 0 : 1;
   });
 }
 
 int32_t GoPlugViewAttach(uintptr_t view, uintptr_t parent, const char* type) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewAttach", [&]() -> int32_t {
-    if (parent == 0 || type == nullptr) return editor_invalid_argument;
-    auto b = bridgeOf(view);
-    return b->attach(type, parent) ? 0 : 1;
+  return withView("GoPlugViewAttach", view, [&](editorViewBridge& b) -> int32_t {
+    return b.attach(type, parent) ? 0 : 1;
   });
 }
 
 int32_t GoPlugViewRemove(uintptr_t view) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewRemove", [&]() -> int32_t {
-    auto b = bridgeOf(view);
-    return b->remove() ? 0 : 1;
-  });
+  return withView("GoPlugViewRemove", view,
+                  [&](editorViewBridge& b) -> int32_t { return b.remove() ? 0 : 1; });
 }
 
 int32_t GoPlugViewGetSize(uintptr_t view, vst3abi::ViewRect* rect) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewGetSize", [&]() -> int32_t {
-    if (rect == nullptr) return editor_invalid_argument;
-    auto b = bridgeOf(view);
-    *rect = b->rect;
+  return withView("GoPlugViewGetSize", view, [&](editorViewBridge& b) -> int32_t {
+    *rect = b.rect;
     return 0;
   });
 }
 
 int32_t GoPlugViewResize(uintptr_t view, const vst3abi::ViewRect* rect) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewResize", [&]() -> int32_t {
-    if (rect == nullptr) return editor_invalid_argument;
+  return withView("GoPlugViewResize", view, [&](editorViewBridge& b) -> int32_t {
     const vst3abi::ViewRect r = *rect;
-    const int64_t width = int64_t{r.right} - r.left;
-    const int64_t height = int64_t{r.bottom} - r.top;
-    if (width <= 0 || height <= 0 || width > kInt32Max || height > kInt32Max) {
-      return editor_invalid_argument;
-    }
-    auto b = bridgeOf(view);
-    if (b->view->Resize({static_cast<int32_t>(width), static_cast<int32_t>(height)})) return 1;
-    b->rect = r;
+    const EditorSize size{static_cast<int32_t>(int64_t{r.right} - r.left),
+                          static_cast<int32_t>(int64_t{r.bottom} - r.top)};
+    if (b.view->Resize(size)) return 1;
+    b.rect = r;
     return 0;
   });
 }
 
 int32_t GoPlugViewCanResize(uintptr_t view) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewCanResize", [&]() -> int32_t {
-    auto b = bridgeOf(view);
-    return b->as<ResizableEditor>() != nullptr ? 0 : 1;
+  return withView("GoPlugViewCanResize", view, [&](editorViewBridge& b) -> int32_t {
+    return b.as<ResizableEditor>() != nullptr ? 0 : 1;
   });
 }
 
 int32_t GoPlugViewConstrainSize(uintptr_t view, vst3abi::ViewRect* rect) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewConstrainSize", [&]() -> int32_t {
-    if (rect == nullptr) return editor_invalid_argument;
+  return withView("GoPlugViewConstrainSize", view, [&](editorViewBridge& b) -> int32_t {
     const vst3abi::ViewRect r = *rect;
-    const int64_t width = int64_t{r.right} - r.left;
-    const int64_t height = int64_t{r.bottom} - r.top;
-    if (width < kInt32Min || width > kInt32Max || height < kInt32Min || height > kInt32Max) {
-      return editor_invalid_argument;
-    }
-    auto b = bridgeOf(view);
-    auto* resizable = b->as<ResizableEditor>();
+    auto* resizable = b.as<ResizableEditor>();
     if (resizable == nullptr) return 1;
-    const EditorSize c =
-        resizable->ConstrainSize({static_cast<int32_t>(width), static_cast<int32_t>(height)});
+    const EditorSize c = resizable->ConstrainSize(
+        {static_cast<int32_t>(int64_t{r.right} - r.left), static_cast<int32_t>(int64_t{r.bottom} - r.top)});
     const int64_t right = int64_t{r.left} + c.Width;
     const int64_t bottom = int64_t{r.top} + c.Height;
     if (c.Width < 1 || c.Height < 1 || right > kInt32Max || bottom > kInt32Max) return 1;
@@ -323,43 +307,34 @@ int32_t GoPlugViewConstrainSize(uintptr_t view, vst3abi::ViewRect* rect) noexcep
 }
 
 int32_t GoPlugViewWheel(uintptr_t view, float distance) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewWheel", [&]() -> int32_t {
-    auto b = bridgeOf(view);
-    auto* input = b->as<EditorInput>();
-    if (b->attachment != attachmentAttached || input == nullptr) return 1;
+  return withView("GoPlugViewWheel", view, [&](editorViewBridge& b) -> int32_t {
+    auto* input = b.as<EditorInput>();
+    if (b.attachment != attachmentAttached || input == nullptr) return 1;
     return input->OnWheel(distance) ? 0 : 1;
   });
 }
 
 int32_t GoPlugViewKey(uintptr_t view, uint16_t key, int16_t keyCode, int16_t modifiers,
                       uint8_t down) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewKey", [&]() -> int32_t {
-    auto b = bridgeOf(view);
-    auto* input = b->as<EditorInput>();
-    if (b->attachment != attachmentAttached || input == nullptr) return 1;
+  return withView("GoPlugViewKey", view, [&](editorViewBridge& b) -> int32_t {
+    auto* input = b.as<EditorInput>();
+    if (b.attachment != attachmentAttached || input == nullptr) return 1;
     return input->OnKey(EditorKey{key, keyCode, modifiers}, down != 0) ? 0 : 1;
   });
 }
 
 int32_t GoPlugViewFocus(uintptr_t view, uint8_t state) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewFocus", [&]() -> int32_t {
-    auto b = bridgeOf(view);
-    auto* input = b->as<EditorInput>();
-    if (b->attachment != attachmentAttached || input == nullptr) return 1;
+  return withView("GoPlugViewFocus", view, [&](editorViewBridge& b) -> int32_t {
+    auto* input = b.as<EditorInput>();
+    if (b.attachment != attachmentAttached || input == nullptr) return 1;
     input->OnFocus(state != 0);
     return 0;
   });
 }
 
 int32_t GoPlugViewScale(uintptr_t view, float factor) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoPlugViewScale", [&]() -> int32_t {
-    if (!(factor > 0) || !std::isfinite(factor)) return editor_invalid_argument;
-    auto b = bridgeOf(view);
-    auto* scalable = b->as<ScalableEditor>();
+  return withView("GoPlugViewScale", view, [&](editorViewBridge& b) -> int32_t {
+    auto* scalable = b.as<ScalableEditor>();
     if (scalable == nullptr) return 1;
     return scalable->SetScaleFactor(factor) ? 1 : 0;
   });

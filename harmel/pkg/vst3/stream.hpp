@@ -2,7 +2,7 @@
 // Access to a host IBStream: read, write, seek, tell and read-everything with a size cap.
 //
 // The wrapper holds only the host's pointer (no reference is added or dropped) and takes no
-// lock; a stream is used by one host call at a time. [caller's thread: the host call that
+// lock; a stream is used by one host call at a time. [any-thread: the host call that
 // handed the stream over]
 
 #include <cstdint>

@@ -118,7 +118,7 @@ TEST_F(Factory, QueryInterface) {
   void* obj = &obj;
   EXPECT_EQ(factory->lpVtbl->queryInterface(factory.get(), nullptr, &obj),
             vst3abi::kInvalidArgument);
-  EXPECT_EQ(obj, &obj);  // nothing written
+  EXPECT_EQ(obj, nullptr);  // cleared, as every object of the module does
   EXPECT_EQ(factory->lpVtbl->queryInterface(factory.get(), vst3abi::IPluginFactory_iid, nullptr),
             vst3abi::kInvalidArgument);
   EXPECT_EQ(RefCount(factory.get()), 1u);

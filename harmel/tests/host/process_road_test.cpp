@@ -501,7 +501,10 @@ TEST_F(ProcessRoad, BeforeSetupTheProcessorSeesNoChannels) {
   EXPECT_EQ(e.inputChannels, 0);
   EXPECT_EQ(e.outputChannels, 0);
   EXPECT_FALSE(e.hasBuses);
-  EXPECT_EQ(block.out.samples[0][0], -7.0f);
+  // Nothing showed the processor the host's outputs: they are silenced, not left as they were.
+  for (const auto& ch : block.out.samples) {
+    for (float v : ch) ASSERT_EQ(v, 0.0f);
+  }
 }
 
 TEST_F(ProcessRoad, RefusedBlocksTouchNothing) {
@@ -524,14 +527,58 @@ TEST_F(ProcessRoad, RefusedBlocksTouchNothing) {
   // No process data.
   EXPECT_EQ(instance->processor->lpVtbl->process(instance->processor.get(), nullptr),
             vst3abi::kResultFalse);
+}
 
-  // Processing switched off: 0, and nothing read or written.
-  ASSERT_EQ(instance->SetProcessing(false), vst3abi::kResultOk);
-  FakeBlock block(64, 2, 0, -7.0f);
-  log->Reset();
-  EXPECT_EQ(instance->Process(block.data), vst3abi::kResultOk);
-  EXPECT_EQ(log->count, 0);
-  EXPECT_EQ(block.out.samples[0][0], -7.0f);
+// Whatever the road does not hand the processor, it silences: the host would play its buffers'
+// old contents otherwise. What the processor was shown stays as the processor wrote it (the
+// recording processor writes input + 1).
+TEST_F(ProcessRoad, OutputsTheProcessorWasNotShownAreSilenced) {
+  Start();
+  FakeBus extra(2, 64, -7.0f);  // a second output bus the component does not have
+  vst3abi::AudioBusBuffers outputs[2]{};
+  struct Case {
+    const char* name;
+    void (*spoil)(FakeBlock&, RoadInstance&);
+    bool processed;     // the processor was called
+    float mapped;       // what the declared output bus holds afterwards
+  };
+  const Case cases[] = {
+      {"as declared", [](FakeBlock&, RoadInstance&) {}, true, 1.25f},
+      {"processing off",
+       [](FakeBlock&, RoadInstance& r) { ASSERT_EQ(r.SetProcessing(false), 0); }, false,
+       0.0f},
+      {"one channel for the stereo output bus",
+       [](FakeBlock& b, RoadInstance&) { b.out.buffers.numChannels = 1; }, true, 0.0f},
+      {"a NULL second output channel", [](FakeBlock& b, RoadInstance&) { b.out.table[1] = nullptr; },
+       true, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(instance->SetProcessing(true), vst3abi::kResultOk);
+    FakeBlock block(64, 2, 0.25f, -7.0f);
+    for (auto& ch : extra.samples) std::fill(ch.begin(), ch.end(), -7.0f);
+    outputs[0] = block.out.buffers;
+    outputs[1] = extra.buffers;
+    block.data.outputs = outputs;
+    block.data.numOutputs = 2;
+    c.spoil(block, *instance);
+    outputs[0] = block.out.buffers;
+    log->Reset();
+    ASSERT_EQ(instance->Process(block.data), vst3abi::kResultOk);
+    EXPECT_EQ(Chunks().size(), c.processed ? 1u : 0u);
+    const int32_t declared = block.out.buffers.numChannels;
+    for (int32_t j = 0; j < declared; ++j) {
+      if (block.out.table[static_cast<size_t>(j)] == nullptr) continue;
+      for (float v : block.out.samples[static_cast<size_t>(j)]) ASSERT_EQ(v, c.mapped) << j;
+    }
+    if (declared == 1) {  // the channel the host left out of the bus is not the road's
+      for (float v : block.out.samples[1]) ASSERT_EQ(v, -7.0f);
+    }
+    for (const auto& ch : extra.samples) {
+      for (float v : ch) ASSERT_EQ(v, 0.0f);
+    }
+    for (float v : block.in.samples[0]) ASSERT_EQ(v, 0.25f);  // inputs are never written
+  }
 }
 
 TEST_F(ProcessRoad, UnreadableHostQueuesAreSkipped) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/processor.hpp"
+#include "harmel/pkg/framework/plugin/info.hpp"
 
 namespace tarvinchorus {
 

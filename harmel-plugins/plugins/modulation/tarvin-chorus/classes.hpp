@@ -7,7 +7,7 @@
 #include "harmel-plugins/internal/product/product.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel/pkg/framework/plugin/info.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 
 namespace tarvinchorus {
 
@@ -26,7 +26,7 @@ class chorusClass final : public harmel::plugin::Plugin {
 
   // [main-thread] A new processor of this edition.
   std::shared_ptr<harmel::plugin::Processor> CreateProcessor() override;
-  // [load time] ID and name carry the edition's suffix.
+  // [main-thread & loading] ID and name carry the edition's suffix.
   harmel::framework::plugin::Info GetInfo() override;
 
  private:

@@ -112,22 +112,22 @@ struct chorus {
   // "invalid Tarvin Chorus sample rate %g"; the engine is then unchanged.
   support::Error initialize(double rate, std::uint32_t seed);
 
-  // [audio thread] Restarts generator, voices, indices and settings from seed and applies
+  // [audio-thread] Restarts generator, voices, indices and settings from seed and applies
   // factory program 0.
   void reset(std::uint32_t seed) noexcept;
 
-  // [audio thread] Applies what changed since the last applied set; nothing when equal.
+  // [audio-thread] Applies what changed since the last applied set; nothing when equal.
   // A set outside the engine's domain (stages not in 1..maxStages, depth not in 0..1) is
   // ignored: the caller's parameters never produce one.
   void configure(const chorusSettings& next) noexcept;
 
-  // [audio thread] Runs the left channel over frames samples, then the right: each output
+  // [audio-thread] Runs the left channel over frames samples, then the right: each output
   // sample is shape(sample(in, settings.mix)). An output may be its own input (in place).
   // Before initialize the outputs are silent.
   void process(const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                std::size_t frames) noexcept;
 
-  // [audio thread] Zeroes both delay lines; indices, voices, generator and settings stay.
+  // [audio-thread] Zeroes both delay lines; indices, voices, generator and settings stay.
   void clearDelayLines() noexcept;
 
   // The edition's saturation of one sample.

@@ -12,7 +12,7 @@
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
-#include "harmel/pkg/plugin/editor.hpp"
+#include "harmel/pkg/plugin/contract/editor.hpp"
 #include "support/format.hpp"
 
 namespace tarvinchorus {

@@ -24,7 +24,7 @@
 #include "harmel/pkg/framework/param/parameter.hpp"
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 #include "support/io.hpp"
 
@@ -66,7 +66,7 @@ class processor final : public harmel::framework::plugin::BaseProcessor,
   // [set-up thread] Activation of the plain edition silences the delay lines.
   support::Error SetActive(bool active) override;
 
-  // [any thread, real-time] Switches the program bank to index.
+  // [any-thread, real-time] Switches the program bank to index.
   void ApplyFactoryProgram(int32_t index) override;
   // [main-thread] The list "Tarvin Chorus" of the nine programs, on parameter 5.
   harmel::plugin::FactoryProgramList FactoryPrograms() override;
@@ -91,9 +91,9 @@ class processor final : public harmel::framework::plugin::BaseProcessor,
     return controls_;
   }
   ::tarvinchorus::edition Edition() const noexcept { return dsp_.edition; }
-  // [any thread] The instance's seed (a state load replaces it).
+  // [any-thread] The instance's seed (a state load replaces it).
   uint32_t Seed() const noexcept { return seed_.load(std::memory_order_acquire); }
-  // [audio-thread or set-up thread] The engine.
+  // [audio-thread, or main-thread while set up] The engine.
   const chorus& Engine() const noexcept { return dsp_; }
 
  private:

@@ -41,9 +41,9 @@ struct Info {
   // time the Info was built or copied.
   bool IsActive = false;
 
-  // [any thread, real-time] The live active state (IsActive without a live flag).
+  // [any-thread, real-time] The live active state (IsActive without a live flag).
   bool Active() const noexcept { return active_ ? active_->load() : IsActive; }
-  // [any thread] Whether the bus is active by default (IsActive without a live flag).
+  // [any-thread] Whether the bus is active by default (IsActive without a live flag).
   bool DefaultActive() const noexcept { return active_ ? defaultActive_ : IsActive; }
 
  private:
@@ -68,7 +68,7 @@ struct Info {
 
 class Configuration {
  public:
-  // [any thread] The number of buses of that media type (0 audio, 1 event) and direction; an
+  // [any-thread] The number of buses of that media type (0 audio, 1 event) and direction; an
   // unknown media type gives 0.
   int32_t GetBusCount(int32_t mediaType, int32_t direction) const noexcept;
   // [main-thread] A copy of the index-th bus of that media type and direction, or nothing.

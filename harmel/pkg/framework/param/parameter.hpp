@@ -59,18 +59,18 @@ class Parameter {
   uint32_t Flags = CanAutomate;
   int32_t UnitID = 0;         // the VST 3 unit; always the root unit
 
-  // [any thread, real-time] The current normalized value.
+  // [any-thread, real-time] The current normalized value.
   double GetNormalized() const noexcept;
-  // [any thread, real-time] Denormalize(GetNormalized()).
+  // [any-thread, real-time] Denormalize(GetNormalized()).
   double GetPlain() const noexcept;
-  // [any thread, real-time] Stores v clamped to [0, 1]; NaN and infinities are ignored.
+  // [any-thread, real-time] Stores v clamped to [0, 1]; NaN and infinities are ignored.
   void SetNormalized(double v) noexcept;
-  // [any thread, real-time] SetNormalized(Normalize(p)); NaN and infinities are ignored.
+  // [any-thread, real-time] SetNormalized(Normalize(p)); NaN and infinities are ignored.
   void SetPlain(double p) noexcept;
 
-  // [any thread, real-time] Plain to normalized (linear, stepped or through the curve).
+  // [any-thread, real-time] Plain to normalized (linear, stepped or through the curve).
   double Normalize(double plain) const noexcept;
-  // [any thread, real-time] Normalized to plain.
+  // [any-thread, real-time] Normalized to plain.
   double Denormalize(double n) const noexcept;
 
   // [main-thread] The text shown for a normalized value. Allocates.

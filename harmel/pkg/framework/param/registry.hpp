@@ -38,15 +38,15 @@ class Registry {
     return Add(std::span<const std::shared_ptr<Parameter>>(params.begin(), params.size()));
   }
 
-  // [any thread, real-time, lock-free] The parameter and true, or nullptr and false.
+  // [any-thread, real-time, lock-free] The parameter and true, or nullptr and false.
   std::pair<Parameter*, bool> GetOK(uint32_t id) const noexcept;
-  // [any thread, real-time, lock-free] The parameter or nullptr.
+  // [any-thread, real-time, lock-free] The parameter or nullptr.
   Parameter* Get(uint32_t id) const noexcept { return GetOK(id).first; }
-  // [any thread, real-time, lock-free] (its normalized value, true), or (0, false).
+  // [any-thread, real-time, lock-free] (its normalized value, true), or (0, false).
   std::pair<double, bool> GetNormalized(uint32_t id) const noexcept;
-  // [any thread] The parameter at that place of the order, or nullptr.
+  // [any-thread] The parameter at that place of the order, or nullptr.
   Parameter* GetByIndex(int32_t index) const noexcept;
-  // [any thread] The number of registered parameters.
+  // [any-thread] The number of registered parameters.
   int32_t Count() const noexcept;
   // [main-thread] A new list of all parameters in order; later additions do not change it.
   std::vector<std::shared_ptr<Parameter>> All() const;

@@ -12,7 +12,7 @@
 
 #include "harmel/pkg/framework/bus/config.hpp"
 #include "harmel/pkg/framework/param/registry.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
 namespace harmel::framework::plugin {
@@ -39,7 +39,7 @@ class BaseProcessor : public harmel::plugin::Processor {
 
   // The registry (the same as GetParameters).
   const std::shared_ptr<param::Registry>& Parameters() const noexcept { return params; }
-  // [any thread] The rate given to the last Initialize; 0 before.
+  // [any-thread] The rate given to the last Initialize; 0 before.
   double SampleRate() const noexcept { return sampleRate.load(std::memory_order_relaxed); }
 
   // [main-thread, before the processor is shared] Set the optional hooks.

@@ -5,7 +5,9 @@
 #include <mutex>
 #include <string>
 
+#include "harmel/bridge/component.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
+#include "harmel/pkg/plugin/host_objects.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "support/format.hpp"
 
@@ -55,6 +57,7 @@ __attribute__((constructor)) void harmelModuleLoad() { RunModuleInit(); }
 
 void RunModuleInit() noexcept {
   std::call_once(initOnce, [] {
+    RegisterHostObjects({.newComponent = bridge::createComponent});
     runSteps(kModuleInitSteps);
     MarkModuleInitComplete();
   });

@@ -1,3 +1,4 @@
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/tests/host/testmodule/binding_product.hpp"
 
 #include <array>
@@ -10,7 +11,7 @@
 
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "support/io.hpp"
 
 namespace harmel::tests::host::testmodule::binding {

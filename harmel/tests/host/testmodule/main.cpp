@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/plugin/cbridge/module_init.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
 #include "harmel/pkg/vst3/identifiers.hpp"

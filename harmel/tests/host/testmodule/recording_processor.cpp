@@ -18,9 +18,10 @@
 
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
 #include "harmel/pkg/plugin/factory_classes.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "harmel/tests/host/testmodule/recording_log.hpp"
 
 namespace harmel::tests::host::testmodule {

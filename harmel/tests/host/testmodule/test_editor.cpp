@@ -1,6 +1,7 @@
 // The editor class of the test module: a processor that offers an editor, and an editor that
 // does what the test's EditorScript says and logs what happened to it (test_editor.hpp).
 
+#include "harmel/pkg/framework/plugin/info.hpp"
 #include "harmel/tests/host/testmodule/test_editor.hpp"
 
 #include <chrono>
@@ -12,8 +13,8 @@
 
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/framework/plugin/base_processor.hpp"
-#include "harmel/pkg/plugin/editor.hpp"
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/editor.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 #include "harmel/tests/host/testmodule/test_editor_plugin.hpp"
 #include "support/format.hpp"
 

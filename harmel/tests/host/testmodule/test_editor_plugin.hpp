@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "harmel/pkg/plugin/plugin.hpp"
+#include "harmel/pkg/plugin/contract/plugin.hpp"
 
 namespace harmel::tests::host::testmodule {
 

@@ -4,8 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "harmel/pkg/framework/plugin/info.hpp"
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
+
+// The class record (harmel/pkg/framework/plugin/info.hpp), which sits above this contract with
+// the base processor: a product that implements GetInfo includes it.
+namespace harmel::framework::plugin {
+struct Info;
+}
 
 namespace harmel::plugin {
 
@@ -16,7 +21,7 @@ class Plugin {
   // [main-thread] A new, independent processor for one component instance; nullptr makes the
   // instance creation fail.
   virtual std::shared_ptr<Processor> CreateProcessor() = 0;
-  // [load time] The class information; read once when the classes are registered.
+  // [main-thread & loading] The class information; read once when the classes are registered.
   virtual framework::plugin::Info GetInfo() = 0;
 };
 
@@ -28,12 +33,5 @@ struct FactoryInfo {
 
   bool operator==(const FactoryInfo&) const = default;
 };
-
-// What getFactoryInfo reports: the binding's own defaults until SetFactoryInfo replaces them.
-// Written only during load, read lock-free afterwards.
-const FactoryInfo& globalFactoryInfo() noexcept;
-
-// Replaces all three fields at once (an empty Email reports an empty e-mail). [load time]
-void SetFactoryInfo(FactoryInfo info);
 
 }  // namespace harmel::plugin

@@ -4,13 +4,14 @@
 // Each call checks the handler, its function table and the slot, and calls nothing when one is
 // missing. None adds or drops a reference of the handler itself: the caller holds one.
 //
-// Header-only: the binding calls them without a link dependency on this package.
+// [any-thread] Real-time: no allocation, no lock (the host's own answer aside).
 
 #include <cstdint>
 
 #include "harmel/include/vst3/controller.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 
-namespace harmel::bridge {
+namespace harmel::vst3 {
 
 // IComponentHandler.beginEdit; 1 when something is missing.
 inline vst3abi::tresult beginEdit(vst3abi::IComponentHandler* handler, vst3abi::ParamID id) noexcept {
@@ -80,18 +81,4 @@ inline vst3abi::tresult setDirty(vst3abi::IComponentHandler* handler) noexcept {
   return r;
 }
 
-// FUnknown.addRef / release; nothing when the object, its table or the slot is missing.
-template <class T>
-inline void addRef(T* object) noexcept {
-  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->addRef != nullptr) {
-    object->lpVtbl->addRef(object);
-  }
-}
-template <class T>
-inline void release(T* object) noexcept {
-  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->release != nullptr) {
-    object->lpVtbl->release(object);
-  }
-}
-
-}  // namespace harmel::bridge
+}  // namespace harmel::vst3

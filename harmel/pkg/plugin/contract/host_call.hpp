@@ -22,7 +22,7 @@ struct HostCall {
 class HostCallObserver {
  public:
   virtual ~HostCallObserver() = default;
-  // [any host thread, including the audio thread for the process reports] Must not block.
+  // [any-thread; the audio thread for the process reports] Must not block.
   virtual void ObserveHostCall(const HostCall& call) = 0;
 };
 

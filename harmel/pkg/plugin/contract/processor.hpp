@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "harmel/pkg/plugin/host_call.hpp"
+#include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "support/error.hpp"
 #include "support/io.hpp"
 
@@ -105,7 +105,7 @@ class OutputEventCapacityProvider {
 class ProcessingStateProcessor {
  public:
   virtual ~ProcessingStateProcessor() = default;
-  // [main-thread]
+  // [audio-thread or main-thread & active]
   virtual support::Error SetProcessing(bool processing) = 0;
 };
 

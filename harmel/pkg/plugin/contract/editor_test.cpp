@@ -1,4 +1,4 @@
-#include "harmel/pkg/plugin/editor.hpp"
+#include "harmel/pkg/plugin/contract/editor.hpp"
 
 #include <gtest/gtest.h>
 

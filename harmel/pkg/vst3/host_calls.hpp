@@ -1,12 +1,14 @@
 #pragma once
-// Calls into the host's per-block objects: parameter-change queues, event lists and bus buffers.
+// Calls into the host's objects: references of any of them, and the per-block ones the process
+// road reads (parameter-change queues, event lists and bus buffers).
 //
 // A host hands these to process() and may hand over a NULL object, a NULL function table or a
 // table with a missing slot. Each helper checks the object, its table and the slot before it
 // calls, and otherwise answers a neutral value (0, NULL or 1 for "not read"), so the process road
-// can trust what it gets. All of them are real-time: no allocation, no lock. [audio-thread]
+// can trust what it gets. All of them are real-time: no allocation, no lock. addRef and release
+// are [any-thread]; the per-block calls are [audio-thread & processing].
 //
-// Header-only: the binding's process road calls them without a link dependency on this package.
+// Below both the binding and the host-facing objects, which use them alike.
 
 #include <cstdint>
 #include <cstring>
@@ -14,7 +16,21 @@
 #include "harmel/include/vst3/component.hpp"
 #include "harmel/include/vst3/events.hpp"
 
-namespace harmel::bridge {
+namespace harmel::vst3 {
+
+// FUnknown.addRef / release; nothing when the object, its table or the slot is missing.
+template <class T>
+inline void addRef(T* object) noexcept {
+  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->addRef != nullptr) {
+    object->lpVtbl->addRef(object);
+  }
+}
+template <class T>
+inline void release(T* object) noexcept {
+  if (object != nullptr && object->lpVtbl != nullptr && object->lpVtbl->release != nullptr) {
+    object->lpVtbl->release(object);
+  }
+}
 
 // The host's getParameterCount; 0 when the object, its table or the slot is missing.
 inline int32_t getParameterChangeCount(vst3abi::IParameterChanges* changes) noexcept {
@@ -142,4 +158,4 @@ inline void addOutputNote(vst3abi::IEventList* list, int32_t sampleOffset, uint8
   (void)list->lpVtbl->addEvent(list, &e);
 }
 
-}  // namespace harmel::bridge
+}  // namespace harmel::vst3

@@ -16,16 +16,10 @@
 #include <memory>
 #include <string_view>
 
-#include "harmel/pkg/plugin/processor.hpp"
+#include "harmel/pkg/plugin/contract/processor.hpp"
 #include "support/error.hpp"
 
-namespace harmel::framework::param {
-class Parameter;
-}
-
 namespace harmel::plugin {
-
-class componentWrapper;
 
 // The platform type the host passes to the plug view ("X11EmbedWindowID" for X11 embedding);
 // it points into the host's text and is valid only during the call it is given to.
@@ -52,19 +46,19 @@ struct EditorKey {
 class EditorView {
  public:
   virtual ~EditorView() = default;
-  // [UI thread] Opens the editor inside the host's parent window. Called only while detached,
+  // [main-thread] Opens the editor inside the host's parent window. Called only while detached,
   // after SupportsPlatform(platform) said yes, with a non-zero parent. An error leaves the view
   // detached (and stops the timers started meanwhile).
   virtual support::Error Attach(EditorPlatform platform, uintptr_t parent) = 0;
-  // [UI thread] The size reported before the host sizes the view; called once, right after
+  // [main-thread] The size reported before the host sizes the view; called once, right after
   // CreateEditor. Both sides must be at least 1, else no view is created.
   virtual EditorSize InitialSize() = 0;
-  // [UI thread] Closes the editor's window; once for each successful Attach, also when the last
+  // [main-thread] Closes the editor's window; once for each successful Attach, also when the last
   // reference to the view goes away while attached.
   virtual void Remove() = 0;
-  // [UI thread] The host has set the view's size (both sides at least 1); an error refuses it.
+  // [main-thread] The host has set the view's size (both sides at least 1); an error refuses it.
   virtual support::Error Resize(EditorSize size) = 0;
-  // [UI thread] Whether the editor can attach to a parent of that platform type.
+  // [main-thread] Whether the editor can attach to a parent of that platform type.
   virtual bool SupportsPlatform(EditorPlatform platform) = 0;
 };
 
@@ -72,7 +66,7 @@ class EditorView {
 class ResizableEditor {
  public:
   virtual ~ResizableEditor() = default;
-  // [UI thread] The nearest size the editor accepts for a proposal (which may be 0 or negative).
+  // [main-thread] The nearest size the editor accepts for a proposal (which may be 0 or negative).
   virtual EditorSize ConstrainSize(EditorSize size) = 0;
 };
 
@@ -80,7 +74,7 @@ class ResizableEditor {
 class ScalableEditor {
  public:
   virtual ~ScalableEditor() = default;
-  // [UI thread] The host's content-scale factor, always finite and above 0; an error refuses it.
+  // [main-thread] The host's content-scale factor, always finite and above 0; an error refuses it.
   virtual support::Error SetScaleFactor(float factor) = 0;
 };
 
@@ -88,11 +82,11 @@ class ScalableEditor {
 class EditorInput {
  public:
   virtual ~EditorInput() = default;
-  // [UI thread] The host gave (true) or took the keyboard focus.
+  // [main-thread] The host gave (true) or took the keyboard focus.
   virtual void OnFocus(bool focused) = 0;
-  // [UI thread] A key went down (down true) or up; true when the editor handled it.
+  // [main-thread] A key went down (down true) or up; true when the editor handled it.
   virtual bool OnKey(EditorKey key, bool down) = 0;
-  // [UI thread] A wheel movement by the host's distance; true when handled.
+  // [main-thread] A wheel movement by the host's distance; true when handled.
   virtual bool OnWheel(float distance) = 0;
 };
 
@@ -100,26 +94,32 @@ class EditorInput {
 // begin before the first perform of a gesture, end after the last. No order is enforced.
 class EditorParameters {
  public:
-  EditorParameters() = default;
-  explicit EditorParameters(std::shared_ptr<componentWrapper> wrapper) noexcept
-      : wrapper_(std::move(wrapper)) {}
+  // What carries the edits out: the binding's side of one component.
+  class Target {
+   public:
+    virtual ~Target() = default;
+    virtual support::Error BeginEdit(uint32_t id) = 0;
+    virtual support::Error PerformEdit(uint32_t id, double normalized) = 0;
+    virtual support::Error EndEdit(uint32_t id) = 0;
+  };
 
-  // [UI thread] Unknown parameter: vst3 Error(-2). Else the host's beginEdit(id) (nothing when
+  // Without a target every edit answers vst3 Error(-2).
+  EditorParameters() = default;
+  explicit EditorParameters(std::shared_ptr<Target> target) noexcept : target_(std::move(target)) {}
+
+  // [main-thread] Unknown parameter: vst3 Error(-2). Else the host's beginEdit(id) (nothing when
   // the host gave no component handler; its answer is ignored); success.
   support::Error BeginEdit(uint32_t id) const;
-  // [UI thread] Unknown parameter, or normalized NaN or infinite: vst3 Error(-2). Else the value
-  // clamped to [0, 1] goes to the component's SetParamNormalized (the Program parameter selects
-  // a program); its error is returned and the host is not told; else the host's
+  // [main-thread] Unknown parameter, or normalized NaN or infinite: vst3 Error(-2). Else the
+  // value clamped to [0, 1] goes to the component's SetParamNormalized (the Program parameter
+  // selects a program); its error is returned and the host is not told; else the host's
   // performEdit(id, value); success.
   support::Error PerformEdit(uint32_t id, double normalized) const;
-  // [UI thread] Unknown parameter: vst3 Error(-2). Else the host's endEdit(id); success.
+  // [main-thread] Unknown parameter: vst3 Error(-2). Else the host's endEdit(id); success.
   support::Error EndEdit(uint32_t id) const;
 
  private:
-  // The parameter id of the binding's own component, or nullptr when any link is missing.
-  framework::param::Parameter* parameter(uint32_t id) const;
-
-  std::shared_ptr<componentWrapper> wrapper_;
+  std::shared_ptr<Target> target_;
 };
 
 // What an editor receives when it is created, by value; it keeps it for its whole life.
@@ -141,18 +141,18 @@ class EditorContext {
         startTimer_(std::move(startTimer)),
         markDirty_(std::move(markDirty)) {}
 
-  // [UI thread] Runs tick on the UI thread every interval (rounded up to whole milliseconds)
+  // [main-thread] Runs tick on the UI thread every interval (rounded up to whole milliseconds)
   // until the returned function is called or the view is removed. No timer function: vst3
   // Error(-1). Through a plug view: a missing tick or an interval of 0 or less gives Error(-2);
   // a destroyed view, a view neither attaching nor attached, or a host without a run loop or
   // that refuses the timer gives Error(-1).
   support::Result<StopFunc> StartTimer(std::chrono::nanoseconds interval, TickFunc tick) const;
-  // [UI thread] Asks the host to resize the view; the host answers with its own Resize call. No
+  // [main-thread] Asks the host to resize the view; the host answers with its own Resize call. No
   // resize function: vst3 Error(-1). Through a plug view: a destroyed view gives Error(-1), a
   // size below 1 x 1 Error(-2), a host without a frame or that refuses "host resizeView
   // returned %d".
   support::Error RequestResize(EditorSize size) const;
-  // [UI thread] Asks the host to mark the project as modified. No function, no component
+  // [main-thread] Asks the host to mark the project as modified. No function, no component
   // handler, or a host without IComponentHandler2 or that refuses: vst3 Error(-1).
   support::Error MarkDirty() const;
 

@@ -1,7 +1,7 @@
 // The calls into the host's per-block objects: a missing object, table or slot is never called
 // through, and values come back only when the host says it gave them.
 
-#include "harmel/bridge/host_calls.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "harmel/tests/host/fake_process_data.hpp"
 
-namespace harmel::bridge {
+namespace harmel::vst3 {
 namespace {
 
 using tests::host::FakeEventList;
@@ -164,4 +164,4 @@ TEST(HostCalls, OutputNotesCarryThePublishedLayout) {
 }
 
 }  // namespace
-}  // namespace harmel::bridge
+}  // namespace harmel::vst3

@@ -1,0 +1,111 @@
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/vst3/allocation_probe.hpp"
+
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdlib>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TC_PROBE_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TC_PROBE_HOOKS 1
+#endif
+#endif
+
+#ifdef TC_PROBE_HOOKS
+// The sanitizer runtimes' allocation hooks (g++ ships the runtime without this header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+#endif
+
+namespace tarvinchorus::testing {
+
+namespace {
+
+// The watched thread's pthread_self(), or 0. Compared on every allocation: no thread-local
+// storage, which may itself allocate on first use.
+constinit std::atomic<unsigned long> watched{0};
+constinit std::atomic<int64_t> allocations{0};
+constinit std::atomic<int64_t> frees{0};
+
+bool onWatchedThread() noexcept {
+  const unsigned long w = watched.load(std::memory_order_relaxed);
+  return w != 0 && w == static_cast<unsigned long>(pthread_self());
+}
+
+void noteAllocation() noexcept {
+  if (onWatchedThread()) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void noteFree(const volatile void* p) noexcept {
+  if (p != nullptr && onWatchedThread()) frees.fetch_add(1, std::memory_order_relaxed);
+}
+
+#ifdef TC_PROBE_HOOKS
+void mallocHook(const volatile void*, size_t) { noteAllocation(); }
+void freeHook(const volatile void* p) { noteFree(p); }
+__attribute__((constructor)) void installHooks() {
+  __sanitizer_install_malloc_and_free_hooks(mallocHook, freeHook);
+}
+#endif
+
+}  // namespace
+
+void WatchThisThread() noexcept {
+  allocations.store(0);
+  frees.store(0);
+  watched.store(static_cast<unsigned long>(pthread_self()));
+}
+
+AllocationCounts StopWatching() noexcept {
+  watched.store(0);
+  return {allocations.load(), frees.load()};
+}
+
+}  // namespace tarvinchorus::testing
+
+#ifndef TC_PROBE_HOOKS
+// glibc's own allocator under its internal names.
+extern "C" {
+void* __libc_malloc(size_t);
+void __libc_free(void*);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+
+using tarvinchorus::testing::noteAllocation;
+using tarvinchorus::testing::noteFree;
+
+void* malloc(size_t n) noexcept {
+  noteAllocation();
+  return __libc_malloc(n);
+}
+void free(void* p) noexcept {
+  noteFree(p);
+  __libc_free(p);
+}
+void* calloc(size_t count, size_t size) noexcept {
+  noteAllocation();
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, size_t n) noexcept {
+  noteAllocation();
+  noteFree(p);
+  return __libc_realloc(p, n);
+}
+void* memalign(size_t alignment, size_t n) noexcept {
+  noteAllocation();
+  return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(size_t alignment, size_t n) noexcept { return memalign(alignment, n); }
+int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
+  void* p = memalign(alignment, n);
+  if (p == nullptr) return ENOMEM;
+  *out = p;
+  return 0;
+}
+}  // extern "C"
+#endif
