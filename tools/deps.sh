@@ -7,7 +7,7 @@ pkgs=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libmd-dev
   libxcb1-dev libxcb-xtest0-dev xvfb
-  libfreetype-dev fonts-liberation2
+  libfreetype-dev fonts-liberation2 libpng-dev
   qemu-user
 )
 missing=()

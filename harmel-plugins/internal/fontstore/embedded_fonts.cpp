@@ -2,25 +2,12 @@
 
 #include "harmel-plugins/internal/fontstore/embedded_fonts.hpp"
 
-#define FONTSTORE_EMBED(sym, path)                                  \
-  asm(".section .rodata." #sym ",\"a\",@progbits\n"                 \
-      ".balign 16\n"                                                \
-      ".hidden " #sym "\n.globl " #sym "\n.type " #sym ",@object\n" \
-      #sym ":\n"                                                    \
-      ".incbin \"" path "\"\n"                                      \
-      ".hidden " #sym "_end\n.globl " #sym "_end\n"                 \
-      #sym "_end:\n"                                                \
-      ".previous\n")
+#include "support/embed.hpp"
 
-FONTSTORE_EMBED(fontstore_LiberationSansRegular, FONTSTORE_REGULAR);
-FONTSTORE_EMBED(fontstore_LiberationSansBold, FONTSTORE_BOLD);
-
-extern "C" {
-__attribute__((visibility("hidden"))) extern const unsigned char fontstore_LiberationSansRegular[];
-__attribute__((visibility("hidden"))) extern const unsigned char fontstore_LiberationSansRegular_end[];
-__attribute__((visibility("hidden"))) extern const unsigned char fontstore_LiberationSansBold[];
-__attribute__((visibility("hidden"))) extern const unsigned char fontstore_LiberationSansBold_end[];
-}
+SUPPORT_EMBED(fontstore_LiberationSansRegular, FONTSTORE_REGULAR);
+SUPPORT_EMBED(fontstore_LiberationSansBold, FONTSTORE_BOLD);
+SUPPORT_EMBEDDED(fontstore_LiberationSansRegular);
+SUPPORT_EMBEDDED(fontstore_LiberationSansBold);
 
 namespace fontstore {
 

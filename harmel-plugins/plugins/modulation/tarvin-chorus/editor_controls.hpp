@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/editor_assets.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/processor.hpp"
 #include "harmel/pkg/framework/param/parameter.hpp"
@@ -25,12 +26,6 @@ namespace tarvinchorus {
 // The logical panel size in pixels.
 inline constexpr int chorusWidth = 306;
 inline constexpr int chorusHeight = 89;
-
-// Dial geometry: every dial is dialSize x dialSize with its top edge at dialTop; the strip holds
-// dialFrames frames per dial.
-inline constexpr int dialTop = 32;
-inline constexpr int dialSize = 36;
-inline constexpr int dialFrames = 65;
 
 // The dials' own plain ranges, indexed by parameter ID (not the parameters' ranges: the Speed
 // dial stops at 0.01 Hz, the Depth dial starts at 0; edits are clamped to the parameter).

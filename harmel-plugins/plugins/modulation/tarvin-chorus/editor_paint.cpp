@@ -4,66 +4,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "harmel-plugins/internal/fontstore/fontstore.hpp"
 
 namespace tarvinchorus {
-namespace {
-
-constexpr std::array<std::string_view, controlCount> headingTexts = {"Speed", "Stages", "Depth",
-                                                                     "Mix", "Drift"};
-constexpr std::string_view valueCharacters = " .0123456789%";
-
-chorusGlyph buildGlyph(std::string_view text, int rows, double size, int channels) {
-  const int ascent = fontstore::Metrics(size, false).Ascent;
-  int advance = 0;
-  for (char ch : text) {
-    advance += fontstore::RenderGlyph(static_cast<unsigned char>(ch), size, false).Advance;
-  }
-  chorusGlyph g;
-  g.advance = advance;
-  g.mask = fontstore::Cell(text, size, false, advance + 2 * captionPad, captionScale * rows,
-                           captionPad, ascent, 1);
-  if (channels == 3) {
-    std::vector<uint8_t> tinted;
-    tinted.reserve(g.mask.size() * 3);
-    for (uint8_t a : g.mask) {
-      tinted.push_back(static_cast<uint8_t>((217 * a + 127) / 255));
-      tinted.push_back(static_cast<uint8_t>((219 * a + 127) / 255));
-      tinted.push_back(static_cast<uint8_t>((222 * a + 127) / 255));
-    }
-    g.mask = std::move(tinted);
-  }
-  return g;
-}
-
-}  // namespace
-
-std::array<chorusFont, 2> loadChorusFonts() {
-  fontstore::Fallback("Tarvin Chorus");
-  std::array<chorusFont, 2> sets;
-  sets[0].channels = 1;
-  sets[1].channels = 3;
-  for (chorusFont& f : sets) {
-    for (std::size_t i = 0; i < controlCount; ++i) {
-      f.headings[i] = buildGlyph(headingTexts[i], 25, 75, f.channels);
-    }
-    for (char ch : valueCharacters) {
-      f.values[static_cast<unsigned char>(ch)] = buildGlyph({&ch, 1}, 20, 64, f.channels);
-    }
-    f.hertz = buildGlyph(" Hz", 20, 64, f.channels);
-  }
-  return sets;
-}
-
-const std::array<chorusFont, 2>& chorusFonts() {
-  static const std::array<chorusFont, 2> sets = loadChorusFonts();
-  return sets;
-}
-
-void chorusFont::paint(std::span<uint32_t> pixels, int left, int top, int width, int height,
-                       std::span<const chorusGlyph* const> glyphs,
-                       std::vector<uint8_t>& scratch) const {
-  const int c = channels;
+void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, int top,
+                  int width, int height, std::span<const chorusGlyph* const> glyphs,
+                  std::vector<uint8_t>& scratch) {
+  const int c = font.channels;
   const int cw = captionScale * width;
   const int ch = captionScale * height;
   scratch.assign(static_cast<std::size_t>(cw) * ch * c, 0);
@@ -115,11 +61,13 @@ void chorusFont::paint(std::span<uint32_t> pixels, int left, int top, int width,
   }
 }
 
-void paintChorusDials(std::span<uint32_t, panelPixels> pixels, const chorusStrip& strip,
+void paintChorusDials(std::span<uint32_t, panelPixels> pixels, const DialStrip& strip,
                       const std::array<int, controlCount>& glyphs) {
   std::fill(pixels.begin(), pixels.end(), 0u);
   for (std::size_t i = 0; i < controlCount; ++i) {
-    const auto& frame = strip[static_cast<std::size_t>(std::clamp(glyphs[i], 0, dialFrames - 1))];
+    const int g = std::clamp(glyphs[i], 0, static_cast<int>(strip.size()) - 1);
+    if (g < 0) continue;  // an empty strip
+    const DialFrame& frame = strip[static_cast<std::size_t>(g)];
     for (int y = 0; y < dialSize; ++y) {
       std::copy_n(frame.data() + y * dialSize, dialSize,
                   pixels.data() + (dialTop + y) * chorusWidth + dialLeft[i]);
@@ -133,7 +81,7 @@ void paintChorusCaptions(std::span<uint32_t, panelPixels> pixels, const chorusFo
   for (std::size_t i = 0; i < controlCount; ++i) {
     const chorusLabelBox& box = chorusLabelBounds[i];
     const chorusGlyph* heading = &font.headings[i];
-    font.paint(pixels, box.left, 8, box.width, 25, {&heading, 1}, scratch);
+    paintCaption(font, pixels, box.left, 8, box.width, 25, {&heading, 1}, scratch);
 
     std::array<const chorusGlyph*, 17> run{};
     std::size_t n = 0;
@@ -146,11 +94,11 @@ void paintChorusCaptions(std::span<uint32_t, panelPixels> pixels, const chorusFo
     }
     if (speed) run[n++] = &font.hertz;
     const int inset = (i == stagesID && font.channels == 1) ? 4 : 0;
-    font.paint(pixels, box.valueLeft + inset, 66, 60 - 2 * inset, 20, {run.data(), n}, scratch);
+    paintCaption(font, pixels, box.valueLeft + inset, 66, 60 - 2 * inset, 20, {run.data(), n}, scratch);
   }
 }
 
-std::span<const uint8_t> chorusPanelBitmap::paint(const chorusStrip& strip,
+std::span<const uint8_t> chorusPanelBitmap::paint(const DialStrip& strip,
                                                   const chorusFont& font, bool legacy,
                                                   harmel::plugin::EditorSize size,
                                                   const chorusFrame& frame) {

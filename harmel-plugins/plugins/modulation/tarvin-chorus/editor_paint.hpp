@@ -4,8 +4,7 @@
 // averaged down, ink written only where there is coverage), scaled to the window by
 // nearest-neighbour sampling into the R, G, B, 0 bytes the panel window shows.
 //
-// Threads: UI thread; the font sets are built once per process, safely under concurrent first
-// use.
+// Threads: UI thread.
 
 #include <array>
 #include <cstdint>
@@ -16,41 +15,14 @@
 
 namespace tarvinchorus {
 
-// Supersampling factor of captions and the blank columns on each side of a rendered caption.
-inline constexpr int captionScale = 4;
-inline constexpr int captionPad = 8;
-
 inline constexpr int dialPixels = dialSize * dialSize;
 inline constexpr int panelPixels = chorusWidth * chorusHeight;
 
-// The dial strip decoded: frame f, row y, column x at [f][y * 36 + x], 0x00RRGGBB composited
-// over black.
-using chorusStrip = std::array<std::array<uint32_t, dialPixels>, dialFrames>;
-
-// One caption glyph: advance in supersampled columns, mask of channels bytes per supersampled
-// pixel, (advance + 16) pixels wide, row-major; empty for nothing to draw.
-struct chorusGlyph {
-  int advance = 0;
-  std::vector<uint8_t> mask;
-};
-
-struct chorusFont {
-  int channels = 1;  // 1: the grey set, 3: the colour set
-  std::array<chorusGlyph, controlCount> headings;
-  std::array<chorusGlyph, 256> values;  // only " .0123456789%" are filled
-  chorusGlyph hertz;                    // " Hz"
-
-  // Renders the run of glyphs centred into the box (left, top, width x height) of pixels,
-  // overwriting only pixels with ink. scratch holds the supersampled canvas and is grown as
-  // needed.
-  void paint(std::span<uint32_t> pixels, int left, int top, int width, int height,
-             std::span<const chorusGlyph* const> glyphs, std::vector<uint8_t>& scratch) const;
-};
-
-// The grey set (index 0, the plain look) and the colour set (index 1, the Orlen look), built
-// from the fallback font on first use.
-const std::array<chorusFont, 2>& chorusFonts();
-std::array<chorusFont, 2> loadChorusFonts();
+// Renders the run of glyphs of font centred into the box (left, top, width x height) of pixels,
+// overwriting only pixels with ink. scratch holds the supersampled canvas and is grown as needed.
+void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, int top,
+                  int width, int height, std::span<const chorusGlyph* const> glyphs,
+                  std::vector<uint8_t>& scratch);
 
 struct chorusLabelBox {
   int left, width, valueLeft;
@@ -59,7 +31,7 @@ inline constexpr std::array<chorusLabelBox, controlCount> chorusLabelBounds = {{
     {8, 50, 3}, {65, 56, 63}, {128, 50, 123}, {188, 50, 183}, {246, 50, 241}}};
 
 // Clears pixels to black and copies the five dial frames glyphs[i] into place.
-void paintChorusDials(std::span<uint32_t, panelPixels> pixels, const chorusStrip& strip,
+void paintChorusDials(std::span<uint32_t, panelPixels> pixels, const DialStrip& strip,
                       const std::array<int, controlCount>& glyphs);
 void paintChorusCaptions(std::span<uint32_t, panelPixels> pixels, const chorusFont& font,
                          bool legacy, const chorusFrame& frame, std::vector<uint8_t>& scratch);
@@ -69,7 +41,7 @@ class chorusPanelBitmap {
  public:
   // The panel for frame at width x height: width x height x 4 bytes R, G, B, 0, valid until the
   // next paint. Empty for a size below 1 x 1.
-  std::span<const uint8_t> paint(const chorusStrip& strip, const chorusFont& font, bool legacy,
+  std::span<const uint8_t> paint(const DialStrip& strip, const chorusFont& font, bool legacy,
                                  harmel::plugin::EditorSize size, const chorusFrame& frame);
 
   const std::array<uint32_t, panelPixels>& logical() const noexcept { return logical_; }

@@ -20,7 +20,7 @@ class chorusX11 final : public harmel::plugin::EditorView,
                         public harmel::plugin::EditorInput,
                         public std::enable_shared_from_this<chorusX11> {
  public:
-  using StripFunc = const chorusStrip& (*)();
+  using StripFunc = const DialStrip& (*)();
 
   // Use newChorusEditor.
   chorusX11(const processor& p, harmel::plugin::EditorContext context, StripFunc strip);

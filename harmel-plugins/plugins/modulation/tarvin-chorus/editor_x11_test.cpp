@@ -24,9 +24,9 @@ using harmel::plugin::EditorSize;
 // Frame f of every dial is one flat colour, so a capture shows which frame each dial got.
 uint32_t stripColour(int f) { return 0x200000u | (static_cast<uint32_t>(f) * 3u << 8) | 0x40u; }
 
-const chorusStrip& testStrip() {
-  static const chorusStrip strip = [] {
-    chorusStrip s;
+const DialStrip& testStrip() {
+  static const DialStrip strip = [] {
+    DialStrip s(dialFrames);
     for (int f = 0; f < dialFrames; ++f) s[f].fill(stripColour(f));
     return s;
   }();
