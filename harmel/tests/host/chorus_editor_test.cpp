@@ -66,10 +66,12 @@ class ChorusEditorModule : public ui::native::xvfbtest::XvfbTest {
     s->lpVtbl->release(s);
     return r;
   }
+  // One timer tick, then one more: its pump's round trip on the editor's own connection makes
+  // sure the server has drawn what the first one presented.
   void tick() {
     Sync();
     loop.FireAll();
-    Sync();
+    loop.FireAll();
   }
   std::vector<uint32_t> capture(int w, int h) {
     const std::vector<xcb_window_t> c = Children(parent());

@@ -213,4 +213,6 @@ std::shared_ptr<chorusX11> newChorusEditor(const processor& p,
   return std::make_shared<chorusX11>(p, std::move(context), strip);
 }
 
+void InitEditorAssets() { (void)speedDialExp(); }
+
 }  // namespace tarvinchorus

@@ -72,4 +72,9 @@ std::shared_ptr<chorusX11> newChorusEditor(const processor& p,
                                            harmel::plugin::EditorContext context,
                                            chorusX11::StripFunc strip);
 
+// The module's load-time step for the editor: computes the Speed dial exponent. The dial strip
+// and the caption sets are once-values built at the first repaint; xcb writes no log of its own,
+// so there is nothing to silence.
+void InitEditorAssets();
+
 }  // namespace tarvinchorus

@@ -173,8 +173,10 @@ class ChorusEditor : public harmel::ui::native::xvfbtest::XvfbTest {
     const std::vector<xcb_window_t> c = Children(parent());
     return c.empty() ? 0 : c.back();
   }
-  // The window's pixels as 0x00RRGGBB.
+  // The window's pixels as 0x00RRGGBB, after one more tick: its pump's round trip on the
+  // editor's own connection makes sure the server has drawn what the editor presented.
   std::vector<uint32_t> capture(int w, int h) {
+    tick();
     const harmel::ui::native::xvfbtest::Pixels px = GetImage(child(), 0, 0, w, h);
     std::vector<uint32_t> out;
     for (int y = 0; y < h; ++y) {
