@@ -397,5 +397,24 @@ TEST_F(ChorusEditor, AtMost128EventsPerTick) {
   editor->Remove();
 }
 
+TEST_F(ChorusEditor, XServerKilledWhileOpen) {
+  open(edition::modern);
+  ASSERT_TRUE(editor->Attach("X11EmbedWindowID", handle(parent())).ok());
+  ASSERT_TRUE(host->tickFunc);
+  server().Kill();
+  host->tickFunc();  // nothing to read, nothing drawn, no crash
+  p->Controls()[mixID]->SetNormalized(0.9);
+  host->tickFunc();
+  EXPECT_FALSE(editor->window()->Alive());
+  EXPECT_FALSE(editor->OnWheel(1));  // no dial under a pointer it cannot see
+  editor->OnFocus(false);
+  EXPECT_EQ(editor->Resize({306, 89}).Message(), "could not resize Tarvin Chorus X11 child");
+  editor->Remove();
+  EXPECT_EQ(editor->window(), nullptr);
+  EXPECT_EQ(host->stops, 1);
+  EXPECT_EQ(editor->Attach("X11EmbedWindowID", handle(parent())).Message(),
+            "could not create Tarvin Chorus X11 child");
+}
+
 }  // namespace
 }  // namespace tarvinchorus
