@@ -1,6 +1,7 @@
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/editor_x11.hpp"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -42,6 +43,22 @@ chorusFrame frameOf(std::array<int, 5> glyphs, std::array<const char*, 5> texts)
     f.readouts[i].length = static_cast<uint8_t>(t.size());
   }
   return f;
+}
+
+// Writes 0x00RRGGBB pixels as an RGB PNG; false on failure.
+bool writePNG(const std::string& path, int w, int h, const std::vector<uint32_t>& px) {
+  std::vector<uint8_t> rgb;
+  for (uint32_t v : px) {
+    rgb.push_back(static_cast<uint8_t>(v >> 16));
+    rgb.push_back(static_cast<uint8_t>(v >> 8));
+    rgb.push_back(static_cast<uint8_t>(v));
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
 
 uint32_t pixelAt(std::span<const uint8_t> rgba, int width, int x, int y) {
@@ -135,7 +152,7 @@ struct fakeHost : EditorParameters::Target {
 
 class ChorusEditor : public harmel::ui::native::xvfbtest::XvfbTest {
  protected:
-  void open(edition e) {
+  void open(edition e, chorusX11::StripFunc strip = testStrip) {
     p = newProcessor(e);
     host = std::make_shared<fakeHost>();
     host->p = p;
@@ -161,7 +178,7 @@ class ChorusEditor : public harmel::ui::native::xvfbtest::XvfbTest {
           });
         },
         nullptr);
-    editor = newChorusEditor(*p, std::move(ctx), testStrip);
+    editor = newChorusEditor(*p, std::move(ctx), strip);
   }
   // One timer tick after the server has handled everything sent so far.
   void tick() {
@@ -414,6 +431,35 @@ TEST_F(ChorusEditor, XServerKilledWhileOpen) {
   EXPECT_EQ(host->stops, 1);
   EXPECT_EQ(editor->Attach("X11EmbedWindowID", handle(parent())).Message(),
             "could not create Tarvin Chorus X11 child");
+}
+
+// Screenshots with the real dial strip, written into the test's working folder (the build
+// folder) as chorus-<edition>-<scale>x.png; each is the painter's own bitmap.
+TEST_F(ChorusEditor, Screenshots) {
+  for (edition e : {edition::modern, edition::legacyOrlen}) {
+    const bool legacy = e == edition::legacyOrlen;
+    for (int k : {1, 2}) {
+      open(e, chorusDialStrip);
+      ASSERT_TRUE(editor->SetScaleFactor(static_cast<float>(k)).ok());
+      ASSERT_TRUE(editor->Attach("X11EmbedWindowID", handle(parent())).ok());
+      const EditorSize size{306 * k, 89 * k};
+      ASSERT_TRUE(editor->Resize(size).ok());
+      const std::vector<uint32_t> got = capture(size.Width, size.Height);
+      chorusPanelBitmap own;
+      const std::span<const uint8_t> bytes =
+          own.paint(chorusDialStrip(), chorusFonts()[legacy ? 1 : 0], legacy, size,
+                    editor->controls().frame());
+      for (int y = 0; y < size.Height; ++y) {
+        for (int x = 0; x < size.Width; ++x) {
+          ASSERT_EQ(got[y * size.Width + x], pixelAt(bytes, size.Width, x, y)) << x << ", " << y;
+        }
+      }
+      const std::string name = std::string("chorus-") + (legacy ? "orlen" : "plain") + "-" +
+                               std::to_string(k) + "x.png";
+      EXPECT_TRUE(writePNG(name, size.Width, size.Height, got)) << name;
+      editor->Remove();
+    }
+  }
 }
 
 }  // namespace
