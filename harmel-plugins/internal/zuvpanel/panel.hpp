@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "harmel/pkg/plugin/editor.hpp"
+#include "harmel/pkg/plugin/contract/editor.hpp"
 #include "harmel/pkg/ui/native/window.hpp"
 
 namespace zuvpanel {

@@ -103,7 +103,7 @@ void componentWrapper::notifyLatencyChanged() noexcept {
 }
 
 void componentWrapper::notifyParamValuesChanged() noexcept {
-  withHandler(*this, [](vst3abi::IComponentHandler* h) { bridge::paramValuesChanged(h); });
+  withHandler(*this, [](vst3abi::IComponentHandler* h) { vst3::paramValuesChanged(h); });
 }
 
 support::Error componentWrapper::markEditorDirty() {

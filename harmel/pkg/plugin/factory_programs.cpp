@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "harmel/bridge/host_calls.hpp"
+#include "harmel/pkg/vst3/host_calls.hpp"
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
@@ -108,7 +108,7 @@ void factoryPrograms::applyPending(std::span<const framework::process::Parameter
   if (!applyIndex(static_cast<int32_t>(pending - 1))) return;
   // Carried out before the block's first sample; the host's own changes at that moment win.
   announceChangedControls(out, 0, changes, 0);
-  bridge::addOutputChange(out, list.ParameterID, 0, parameter->GetNormalized());
+  vst3::addOutputChange(out, list.ParameterID, 0, parameter->GetNormalized());
 }
 
 void factoryPrograms::keepControlValues() noexcept {
@@ -132,7 +132,7 @@ void factoryPrograms::announceChangedControls(
           return c.ParamID == control.ID && c.SampleOffset <= hostSetsUpTo &&
                  std::isfinite(c.Value);
         });
-    if (!hostSetsIt) bridge::addOutputChange(out, control.ID, offset, now);
+    if (!hostSetsIt) vst3::addOutputChange(out, control.ID, offset, now);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/editor_x11.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
@@ -197,8 +198,8 @@ void processor::setLegacyParameter(uint32_t id, double normalized) noexcept {
 }
 
 std::shared_ptr<harmel::plugin::EditorView> processor::CreateEditor(
-    harmel::plugin::EditorContext /*context*/) {
-  return nullptr;
+    harmel::plugin::EditorContext context) {
+  return newChorusEditor(*this, std::move(context), chorusDialStrip);
 }
 
 std::shared_ptr<processor> newProcessor(::tarvinchorus::edition e) {

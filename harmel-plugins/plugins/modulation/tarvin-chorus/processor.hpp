@@ -82,7 +82,7 @@ class processor final : public harmel::framework::plugin::BaseProcessor,
   // [audio-thread, real-time] Re-quantizes a value host automation applied.
   void AutomationParameterChanged(uint32_t id, double normalized) override;
 
-  // [main-thread] No edition has an editor yet (the Generic edition never has one): nullptr.
+  // [main-thread] A new X11 editor of the plain and Orlen editions; nullptr for the Generic one.
   std::shared_ptr<harmel::plugin::EditorView> CreateEditor(
       harmel::plugin::EditorContext context) override;
 

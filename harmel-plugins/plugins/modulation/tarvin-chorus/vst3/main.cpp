@@ -2,6 +2,7 @@
 // module contains, in dependency order, ending with the product's registration.
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/classes.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/editor_x11.hpp"
 #include "harmel/pkg/plugin/cbridge/module_init.hpp"
 #include "harmel/pkg/vst3/identifiers.hpp"
 #include "ostrel-dsp/dsp/init.hpp"
@@ -32,7 +33,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
     .fftEngineFunctions = ostrel::fft::InitEngineFunctions,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
-    .nativeAndEditorAssets = nullptr,
+    .nativeAndEditorAssets = tarvinchorus::InitEditorAssets,
     .registerProduct = registerTarvinChorus,
 };
 
