@@ -6,9 +6,15 @@
 # DW.ref.__gxx_personality_v0 is exempt: a data word pointing at the exception personality
 # routine that every unit with unwind tables carries; merging it changes no code.
 #
-#   check_isa_objects.sh <readelf> <nm> <object>...
+#   check_isa_objects.sh [--weak-only] <readelf> <nm> <object>...
+# --weak-only skips the initialiser test: sanitizer builds give every object a constructor.
 # Objects may also come as one ';'-separated argument (a CMake list). Exit 1 with the offenders.
 set -euo pipefail
+init_check=1
+if [[ "${1:-}" == "--weak-only" ]]; then
+  init_check=0
+  shift
+fi
 readelf=$1
 nm=$2
 shift 2
@@ -24,7 +30,7 @@ fi
 bad=0
 for o in "${objects[@]}"; do
   [[ -z "$o" ]] && continue
-  if "$readelf" -S --wide "$o" | grep -Eq '\.(init_array|ctors|preinit_array)'; then
+  if ((init_check)) && "$readelf" -S --wide "$o" | grep -Eq '\.(init_array|ctors|preinit_array)'; then
     echo "$(basename "$o"): has a dynamic initialiser section (.init_array)"
     bad=1
   fi
