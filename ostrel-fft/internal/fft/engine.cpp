@@ -248,6 +248,24 @@ void stageTail(std::span<C> dst, std::span<const C> input, std::span<const C> ta
 }
 
 template <class C>
+using stageKernelFunc = void (*)(std::span<C>, std::span<const C>, std::span<const C>,
+                                 std::int64_t, bool);
+
+// The AVX2 stage kernel of radix 3, 5, 7 or 11.
+template <class C>
+stageKernelFunc<C> stageKernel(std::int64_t radix) {
+  std::array<stageKernelFunc<C>, 4> k;
+  if constexpr (isSingle<C>) {
+    k = {amd64::MixedRadixStage3Complex64AVX2Asm, amd64::MixedRadixStage5Complex64AVX2Asm,
+         amd64::MixedRadixStage7Complex64AVX2Asm, amd64::MixedRadixStage11Complex64AVX2Asm};
+  } else {
+    k = {amd64::MixedRadixStage3Complex128AVX2Asm, amd64::MixedRadixStage5Complex128AVX2Asm,
+         amd64::MixedRadixStage7Complex128AVX2Asm, amd64::MixedRadixStage11Complex128AVX2Asm};
+  }
+  return k[radix == 3 ? 0 : radix == 5 ? 1 : radix == 7 ? 2 : 3];
+}
+
+template <class C>
 bool stageAsm(std::span<C> dst, std::span<const C> input, std::span<const C> table,
               std::int64_t n, std::int64_t span, std::int64_t radix, bool inverse) {
   const auto un = static_cast<std::size_t>(n);
@@ -256,36 +274,7 @@ bool stageAsm(std::span<C> dst, std::span<const C> input, std::span<const C> tab
       radix * span > n) {
     return false;
   }
-  switch (radix) {
-    case 3:
-      if constexpr (isSingle<C>) {
-        amd64::MixedRadixStage3Complex64AVX2Asm(dst, input, table, span, inverse);
-      } else {
-        amd64::MixedRadixStage3Complex128AVX2Asm(dst, input, table, span, inverse);
-      }
-      break;
-    case 5:
-      if constexpr (isSingle<C>) {
-        amd64::MixedRadixStage5Complex64AVX2Asm(dst, input, table, span, inverse);
-      } else {
-        amd64::MixedRadixStage5Complex128AVX2Asm(dst, input, table, span, inverse);
-      }
-      break;
-    case 7:
-      if constexpr (isSingle<C>) {
-        amd64::MixedRadixStage7Complex64AVX2Asm(dst, input, table, span, inverse);
-      } else {
-        amd64::MixedRadixStage7Complex128AVX2Asm(dst, input, table, span, inverse);
-      }
-      break;
-    default:
-      if constexpr (isSingle<C>) {
-        amd64::MixedRadixStage11Complex64AVX2Asm(dst, input, table, span, inverse);
-      } else {
-        amd64::MixedRadixStage11Complex128AVX2Asm(dst, input, table, span, inverse);
-      }
-      break;
-  }
+  stageKernel<C>(radix)(dst, input, table, span, inverse);
   const std::int64_t lanes = isSingle<C> ? 4 : 2;
   stageTail<C>(dst, input, table, span, radix, inverse, span / lanes * lanes);
   return true;
@@ -317,25 +306,37 @@ void generalStage(std::span<C> dst, std::span<C> input, std::span<const C> table
   }
 }
 
+// The table-free stage: strided twiddles twiddle[q·k·step], conjugated when inverse. It runs the
+// radices `accepts` admits and fails at k = 0 on any other (not at all when span is 0).
 template <class C>
-void wideScalarStage(std::span<C> dst, std::span<const C> input, std::span<const C> twiddle,
-                     std::int64_t span, std::int64_t step, std::int64_t radix, bool inverse) {
+void stridedStage(std::span<C> dst, std::span<const C> input, std::span<const C> twiddle,
+                  std::int64_t span, std::int64_t step, std::int64_t radix, bool inverse,
+                  bool (*accepts)(std::int64_t)) {
   std::array<C, 11> a;
   for (std::int64_t k = 0; k < span; ++k) {
-    if (radix != 7 && radix != 8 && radix != 11) {
+    if (!accepts(radix)) {
       driverCannotExecute(radix);
     }
-    const std::int64_t b = step * k;
+    const std::int64_t e = step * k;
     a[0] = input[static_cast<std::size_t>(k)];
-    for (std::int64_t j = 1; j < radix; ++j) {
-      C w = twiddle[static_cast<std::size_t>(j * b)];
+    for (std::int64_t q = 1; q < radix; ++q) {
+      C w = twiddle[static_cast<std::size_t>(q * e)];
       if (inverse) {
         w = Conj(w);
       }
-      a[static_cast<std::size_t>(j)] = mul(input[static_cast<std::size_t>(k + j * span)], w);
+      a[static_cast<std::size_t>(q)] = mul(input[static_cast<std::size_t>(k + q * span)], w);
     }
     combine<C>(dst, k, span, radix, inverse, a.data());
   }
+}
+
+bool isWideRadix(std::int64_t r) { return r == 7 || r == 8 || r == 11; }
+bool isInlineRadix(std::int64_t r) { return r == 2 || r == 3 || r == 4 || r == 5; }
+
+template <class C>
+void wideScalarStage(std::span<C> dst, std::span<const C> input, std::span<const C> twiddle,
+                     std::int64_t span, std::int64_t step, std::int64_t radix, bool inverse) {
+  stridedStage<C>(dst, input, twiddle, span, step, radix, inverse, isWideRadix);
 }
 
 // --- Driver ---
@@ -379,26 +380,11 @@ void portableStep(std::span<C> dst, std::span<const C> src, std::span<C> work, s
     generalStage<C>(dst, input, table, n, span, radix, inverse);
     return;
   }
-  if (radix == 7 || radix == 8 || radix == 11) {
+  if (isWideRadix(radix)) {
     wideScalarStage<C>(dst, input, twiddle, span, step, radix, inverse);
     return;
   }
-  std::array<C, 5> a;
-  for (std::int64_t k = 0; k < span; ++k) {
-    if (radix != 2 && radix != 3 && radix != 4 && radix != 5) {
-      driverCannotExecute(radix);
-    }
-    const std::int64_t e = k * step;
-    a[0] = input[static_cast<std::size_t>(k)];
-    for (std::int64_t q = 1; q < radix; ++q) {
-      C w = twiddle[static_cast<std::size_t>(q * e)];
-      if (inverse) {
-        w = Conj(w);
-      }
-      a[static_cast<std::size_t>(q)] = mul(input[static_cast<std::size_t>(k + q * span)], w);
-    }
-    combine<C>(dst, k, span, radix, inverse, a.data());
-  }
+  stridedStage<C>(dst, input, twiddle, span, step, radix, inverse, isInlineRadix);
 }
 
 template <class C>
