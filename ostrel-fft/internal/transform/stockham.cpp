@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "ostrel-fft/internal/fft/engine.hpp"
 #include "ostrel-fft/internal/kernels/stockham.hpp"
 
 namespace ostrel::fft::transform {
@@ -24,7 +25,7 @@ constinit std::once_flag engineFunctions;
 
 void InitEngineFunctions() noexcept {
   std::call_once(engineFunctions, [] {
-    // The engine's portable and x86-64 function variables are stored here, before the copy.
+    fft::initEngineFunctions();
     transform::initStockhamFunctions();
   });
 }
