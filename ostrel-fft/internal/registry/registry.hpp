@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -95,6 +96,14 @@ class CodeletRegistry {
   std::atomic<const Snapshot*> codelets_{nullptr};
   const List* lists_ = nullptr;  // every list ever published, guarded by mu_
 };
+
+// A new registry that already holds the empty snapshot.
+template <class C>
+std::unique_ptr<CodeletRegistry<C>> NewCodeletRegistry() {
+  auto r = std::make_unique<CodeletRegistry<C>>();
+  r->Create();
+  return r;
+}
 
 // Single and double precision; never destroyed, empty until the load-time initialisation.
 extern support::Immortal<CodeletRegistry<fftypes::Complex64>> Registry64;

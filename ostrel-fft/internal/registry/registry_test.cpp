@@ -105,15 +105,14 @@ TEST(Registry, OrderAndSelection) {
        {{kAll, "s"}, {kSSE2, "g"}}},
   };
   for (const auto& c : cases) {
-    Registry r;
-    r.Create();
-    for (const auto& e : c.entries) r.Register(e);
-    EXPECT_EQ(order(r, 16), c.order) << c.what;
+    auto r = NewCodeletRegistry<Complex64>();
+    for (const auto& e : c.entries) r->Register(e);
+    EXPECT_EQ(order(*r, 16), c.order) << c.what;
     for (const auto& [f, want] : c.picks) {
-      const Entry* got = r.Lookup(16, f);
+      const Entry* got = r->Lookup(16, f);
       EXPECT_EQ(got ? got->Signature : "", want) << c.what;
     }
-    EXPECT_EQ(r.Lookup(32, kAll), nullptr) << c.what;
+    EXPECT_EQ(r->Lookup(32, kAll), nullptr) << c.what;
   }
 }
 
