@@ -7,6 +7,7 @@
 #include "ostrel-dsp/dsp/init.hpp"
 #include "ostrel-fft/init/init.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
+#include "ostrel-fft/internal/transform/stockham.hpp"
 #include "support/error.hpp"
 
 namespace {
@@ -29,7 +30,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .fontStore = nullptr,
     .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
     .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
-    .fftEngineFunctions = nullptr,
+    .fftEngineFunctions = ostrel::fft::InitEngineFunctions,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
     .nativeAndEditorAssets = nullptr,
     .registerProduct = registerTarvinChorus,
