@@ -1,0 +1,19 @@
+#include "ostrel-fft/internal/kernels/staged_codelets.hpp"
+
+namespace ostrel::fft::kernels {
+
+bool forwardDIT128Radix4Then2Complex64(std::span<Complex64> dst,
+                                       std::span<const Complex64> src,
+                                       std::span<const Complex64> twiddle,
+                                       std::span<Complex64> scratch) noexcept {
+  return detail::dit128Radix4Then2<false>(dst, src, twiddle, scratch);
+}
+
+bool inverseDIT128Radix4Then2Complex64(std::span<Complex64> dst,
+                                       std::span<const Complex64> src,
+                                       std::span<const Complex64> twiddle,
+                                       std::span<Complex64> scratch) noexcept {
+  return detail::dit128Radix4Then2<true>(dst, src, twiddle, scratch);
+}
+
+} // namespace ostrel::fft::kernels

@@ -1,0 +1,131 @@
+#pragma once
+// The stage loops of the staged codelets (128 to 65536 points), written once
+// for every size, direction and element type, and the per-thread storage of
+// their stage arrays.
+//
+// Stage arrays: a stage reads only the array of the stage before it, so two
+// arrays used alternately give the same bits as one array per stage. They live
+// in per-thread storage made on a thread's first call and grown to the largest
+// size it has needed, never on the stack (up to 256 KiB) and never taken from
+// the heap again once warm.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "ostrel-fft/internal/kernels/codelet_frame.hpp"
+
+namespace ostrel::fft::kernels::detail {
+
+// The calling thread's stage storage of at least `elements` elements, or
+// nullptr when it cannot be made (the codelet then refuses, having written
+// nothing). Contents are undefined. One area per element type and thread: no
+// staged codelet calls another while it holds it.
+template <class C> C *stageStorage(std::size_t elements) noexcept;
+
+// The unscaled radix-4 butterfly on terms already multiplied by their twiddles:
+// t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = a1 - a3; y0 = t0 + t2, y2 = t0
+// - t2, y1 = t1 -+ i·t3, y3 = t1 +- i·t3 (forward, inverse).
+template <bool Inverse, class C>
+inline void radix4Out(C a0, C a1, C a2, C a3, C *out, std::size_t at,
+                      std::size_t m) noexcept {
+  const std::array<C, 4> y = fourPoint<Inverse>(a0, a1, a2, a3);
+  for (std::size_t q = 0; q < 4; ++q)
+    out[at + q * m] = y[q];
+}
+
+// First radix-4 stage, no twiddles: out[b + q] from src[table[b + q]], b = 0,
+// 4, ..; reads each of the first n source elements once.
+template <bool Inverse, class C>
+inline void radix4FirstStage(std::size_t n, std::span<const C> src,
+                             std::span<const std::int64_t> table,
+                             C *out) noexcept {
+  for (std::size_t b = 0; b < n; b += 4) {
+    radix4Out<Inverse>(src[static_cast<std::size_t>(table[b])],
+                       src[static_cast<std::size_t>(table[b + 1])],
+                       src[static_cast<std::size_t>(table[b + 2])],
+                       src[static_cast<std::size_t>(table[b + 3])], out, b, 1);
+  }
+}
+
+// A radix-4 stage of span m over n positions: groups of 4m; butterfly j of a
+// group takes in[b + j + q·m] and twiddle[q·j·n/(4m)] (conjugated in the
+// inverse), products formed at j = 0 too. When scale is not 1 (an inverse last
+// stage), both parts of a0 and of each product are multiplied by it before the
+// sums. in is only read; out is written whole.
+template <bool Inverse, bool ScaleTerms = false, class C>
+inline void radix4Pass(std::size_t n, std::size_t m, const C *in, C *out,
+                       std::span<const C> twiddle,
+                       Real<C> scale = Real<C>(1)) noexcept {
+  const std::size_t step = n / (4 * m);
+  for (std::size_t b = 0; b < n; b += 4 * m) {
+    for (std::size_t j = 0; j < m; ++j) {
+      const std::size_t at = b + j;
+      C a0 = in[at];
+      C a1 = mul(in[at + m], twiddleFor<Inverse>(twiddle[j * step]));
+      C a2 = mul(in[at + 2 * m], twiddleFor<Inverse>(twiddle[2 * j * step]));
+      C a3 = mul(in[at + 3 * m], twiddleFor<Inverse>(twiddle[3 * j * step]));
+      if constexpr (ScaleTerms) {
+        a0 = scaleParts(a0, scale);
+        a1 = scaleParts(a1, scale);
+        a2 = scaleParts(a2, scale);
+        a3 = scaleParts(a3, scale);
+      }
+      radix4Out<Inverse>(a0, a1, a2, a3, out, at, m);
+    }
+  }
+}
+
+// An in-place radix-2 stage of span s over n positions: (work[b + j], work[b +
+// j + s/2]) with twiddle[j·n/s] (conjugated in the inverse). The j = 0 product
+// is formed only when MultiplyFirst is set.
+template <bool Inverse, bool MultiplyFirst, class C>
+inline void radix2StageInPlace(std::size_t n, std::size_t s, C *work,
+                               std::span<const C> twiddle) noexcept {
+  const std::size_t h = s / 2;
+  const std::size_t stride = n / s;
+  for (std::size_t b = 0; b < n; b += s) {
+    for (std::size_t j = 0; j < h; ++j) {
+      const C a = work[b + j];
+      C t = work[b + j + h];
+      if (MultiplyFirst || j != 0)
+        t = mul(twiddleFor<Inverse>(twiddle[j * stride]), t);
+      work[b + j] = add(a, t);
+      work[b + j + h] = sub(a, t);
+    }
+  }
+}
+
+// The radix-2 stage that joins two halves of n/2: out[j] = in[j] + w·in[j +
+// n/2], out[j + n/2] = in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the
+// inverse).
+template <bool Inverse, class C>
+inline void radix2Join(std::size_t n, const C *in, C *out,
+                       std::span<const C> twiddle) noexcept {
+  const std::size_t h = n / 2;
+  for (std::size_t j = 0; j < h; ++j) {
+    const C a = in[j];
+    const C t = mul(twiddleFor<Inverse>(twiddle[j]), in[j + h]);
+    out[j] = add(a, t);
+    out[j + h] = sub(a, t);
+  }
+}
+
+// Copies n elements from work to dst unless work is dst.
+template <class C>
+inline void copyBack(std::size_t n, const C *work, std::span<C> dst) noexcept {
+  if (work == dst.data())
+    return;
+  for (std::size_t i = 0; i < n; ++i)
+    dst[i] = work[i];
+}
+
+// Both parts of dst[0 .. n) times 1/n.
+template <class C>
+inline void scaleDst(std::size_t n, std::span<C> dst) noexcept {
+  const Real<C> s = Real<C>(1) / static_cast<Real<C>>(n);
+  for (std::size_t i = 0; i < n; ++i)
+    dst[i] = scaleParts(dst[i], s);
+}
+
+} // namespace ostrel::fft::kernels::detail
