@@ -5,6 +5,7 @@ pkgs=(
   build-essential cmake ninja-build ccache pkg-config git
   clang-14 libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libfftw3-dev  # the FFT benchmark's comparison only; never linked into the module
   libmd-dev
   libxcb1-dev libxcb-xtest0-dev xvfb
   libfreetype-dev fonts-liberation2
