@@ -1,8 +1,8 @@
 #!/bin/sh
 # run_lookups.sh TOOL PENDING GOLDEN... -- RUNNER...: runs, through RUNNER (an emulator and its
 # flags), the forward and inverse transform of every entry the GOLDEN lookup files name, once
-# each, on zero input; fails on the first entry that does not run. Signatures listed in PENDING
-# (codelets not built yet) are passed over.
+# each, on zero input, four at a time; fails when any entry does not run. Signatures listed in
+# PENDING (codelets not built yet) are passed over.
 set -eu
 tool="$1"
 pending="$2"
@@ -13,14 +13,13 @@ shift
 # shellcheck disable=SC2086
 awk -v pending="$pending" '
   BEGIN { while ((getline s < pending) > 0) if (s != "") skip[s] = 1 }
-  $3 != "-" && !($3 in skip) { print $1, $2, $3 }' $files | sort -u | while read -r reg size sig; do
-  width=16
-  [ "$reg" = Registry64 ] && width=8
-  for dir in forward inverse; do
-    if ! head -c $((size * width)) /dev/zero | "$@" "$tool" --transform "$reg" "$sig" "$dir" \
-        > /dev/null; then
-      echo "$reg $sig $dir does not run under: $*" >&2
-      exit 1
-    fi
-  done
-done
+  $3 != "-" && !($3 in skip) { print $1, $2, $3 }' $files | sort -u |
+  awk '{ print $0, "forward"; print $0, "inverse" }' |
+  RUN_TOOL="$tool" RUNNER="$*" xargs -n 4 -P 4 sh -c '
+    reg="$1" size="$2" sig="$3" dir="$4"
+    width=16
+    [ "$reg" = Registry64 ] && width=8
+    # RUNNER is split into the emulator and its flags on purpose.
+    head -c $((size * width)) /dev/zero | $RUNNER "$RUN_TOOL" --transform "$reg" "$sig" "$dir" \
+      > /dev/null || { echo "$reg $sig $dir does not run under: $RUNNER" >&2; exit 255; }
+  ' sh
