@@ -93,12 +93,8 @@ constexpr CodeletRow<Complex128> avx2Rows128[] = {
 
 }  // namespace
 
-void registerAVX2DITCodelets64() {
-  detail::registerRows(registry::Registry64.value, "Registry64", avx2Rows64);
-}
+void registerAVX2DITCodelets64() { detail::registerRows(avx2Rows64); }
 
-void registerAVX2DITCodelets128() {
-  detail::registerRows(registry::Registry128.value, "Registry128", avx2Rows128);
-}
+void registerAVX2DITCodelets128() { detail::registerRows(avx2Rows128); }
 
 }  // namespace ostrel::fft::kernels

@@ -79,12 +79,8 @@ constexpr CodeletRow<Complex128> avx512Rows128[] = {
 
 }  // namespace
 
-void registerAVX512DITCodelets64() {
-  detail::registerRows(registry::Registry64.value, "Registry64", avx512Rows64);
-}
+void registerAVX512DITCodelets64() { detail::registerRows(avx512Rows64); }
 
-void registerAVX512DITCodelets128() {
-  detail::registerRows(registry::Registry128.value, "Registry128", avx512Rows128);
-}
+void registerAVX512DITCodelets128() { detail::registerRows(avx512Rows128); }
 
 }  // namespace ostrel::fft::kernels

@@ -101,10 +101,8 @@ constexpr CodeletRow<Complex128> genericRows128[] = {OSTREL_GENERIC_ROWS(Complex
 
 }  // namespace
 
-void registerDITCodelets64() { detail::registerRows(registry::Registry64.value, "Registry64", genericRows64); }
+void registerDITCodelets64() { detail::registerRows(genericRows64); }
 
-void registerDITCodelets128() {
-  detail::registerRows(registry::Registry128.value, "Registry128", genericRows128);
-}
+void registerDITCodelets128() { detail::registerRows(genericRows128); }
 
 }  // namespace ostrel::fft::kernels

@@ -82,12 +82,8 @@ constexpr CodeletRow<Complex128> sseRows128[] = {
 
 }  // namespace
 
-void registerSSE2DITCodelets64() {
-  detail::registerRows(registry::Registry64.value, "Registry64", sseRows64);
-}
+void registerSSE2DITCodelets64() { detail::registerRows(sseRows64); }
 
-void registerSSE2DITCodelets128() {
-  detail::registerRows(registry::Registry128.value, "Registry128", sseRows128);
-}
+void registerSSE2DITCodelets128() { detail::registerRows(sseRows128); }
 
 }  // namespace ostrel::fft::kernels

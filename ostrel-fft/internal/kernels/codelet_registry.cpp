@@ -42,13 +42,11 @@ std::span<const RegistrationRecord> RegistrationRecords() {
 }
 
 namespace detail {
-void registerRows(registry::CodeletRegistry<fftypes::Complex64>& reg, std::string_view name,
-                  std::span<const CodeletRow<fftypes::Complex64>> rows) {
-  registerRowsOf(reg, name, rows);
+void registerRows(std::span<const CodeletRow<fftypes::Complex64>> rows) {
+  registerRowsOf(registry::Registry64.value, "Registry64", rows);
 }
-void registerRows(registry::CodeletRegistry<fftypes::Complex128>& reg, std::string_view name,
-                  std::span<const CodeletRow<fftypes::Complex128>> rows) {
-  registerRowsOf(reg, name, rows);
+void registerRows(std::span<const CodeletRow<fftypes::Complex128>> rows) {
+  registerRowsOf(registry::Registry128.value, "Registry128", rows);
 }
 }  // namespace detail
 

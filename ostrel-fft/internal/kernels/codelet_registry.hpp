@@ -79,10 +79,9 @@ std::vector<C> EntryTwiddleTable(const registry::CodeletEntry<C>& e, bool invers
 }
 
 namespace detail {
-void registerRows(registry::CodeletRegistry<fftypes::Complex64>& reg, std::string_view name,
-                  std::span<const CodeletRow<fftypes::Complex64>> rows);
-void registerRows(registry::CodeletRegistry<fftypes::Complex128>& reg, std::string_view name,
-                  std::span<const CodeletRow<fftypes::Complex128>> rows);
+// One Register per row, in order, on Registry64 resp. Registry128.
+void registerRows(std::span<const CodeletRow<fftypes::Complex64>> rows);
+void registerRows(std::span<const CodeletRow<fftypes::Complex128>> rows);
 }  // namespace detail
 
 }  // namespace ostrel::fft::kernels

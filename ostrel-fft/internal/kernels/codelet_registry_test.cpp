@@ -75,24 +75,19 @@ TEST(CodeletRegistration, RecordMatchesRegistriesAndLoadDetectsNothing) {
     EXPECT_EQ(r.Signature.substr(0, prefix.size()), prefix) << r.Signature;
     EXPECT_TRUE(r.Signature.ends_with(suffix)) << r.Signature;
     (is64 ? n64 : n128)++;
+    auto agrees = [&r](const auto* e) {
+      ASSERT_NE(e, nullptr) << r.Signature;
+      EXPECT_EQ(e->Algorithm, fftypes::KernelDIT);
+      EXPECT_EQ(e->Priority, r.Priority);
+      EXPECT_EQ(registry::Rank(*e), r.Rank);
+      EXPECT_NE(e->Forward, nullptr);
+      EXPECT_NE(e->Inverse, nullptr);
+      EXPECT_EQ(e->TwiddleSize == nullptr, e->PrepareTwiddle == nullptr) << r.Signature;
+    };
     if (is64) {
-      const auto* e = findEntry<Complex64>(r.Size, r.Signature);
-      ASSERT_NE(e, nullptr) << r.Signature;
-      EXPECT_EQ(e->Algorithm, fftypes::KernelDIT);
-      EXPECT_EQ(e->Priority, r.Priority);
-      EXPECT_EQ(registry::Rank(*e), r.Rank);
-      EXPECT_NE(e->Forward, nullptr);
-      EXPECT_NE(e->Inverse, nullptr);
-      EXPECT_EQ(e->TwiddleSize == nullptr, e->PrepareTwiddle == nullptr) << r.Signature;
+      agrees(findEntry<Complex64>(r.Size, r.Signature));
     } else {
-      const auto* e = findEntry<Complex128>(r.Size, r.Signature);
-      ASSERT_NE(e, nullptr) << r.Signature;
-      EXPECT_EQ(e->Algorithm, fftypes::KernelDIT);
-      EXPECT_EQ(e->Priority, r.Priority);
-      EXPECT_EQ(registry::Rank(*e), r.Rank);
-      EXPECT_NE(e->Forward, nullptr);
-      EXPECT_NE(e->Inverse, nullptr);
-      EXPECT_EQ(e->TwiddleSize == nullptr, e->PrepareTwiddle == nullptr) << r.Signature;
+      agrees(findEntry<Complex128>(r.Size, r.Signature));
     }
   }
   // Nothing but the recorded entries stands in the registries.
