@@ -1,5 +1,7 @@
 #include "ostrel-fft/internal/fft/elementwise.hpp"
 
+#include <type_traits>
+
 #include "ostrel-fft/internal/asm/amd64/elementwise_avx2.hpp"
 #include "ostrel-fft/internal/asm/amd64/sse2_scale.hpp"
 #include "ostrel-fft/internal/cpu/cpu.hpp"
@@ -19,62 +21,52 @@ namespace {
 using fftypes::Complex128;
 using fftypes::Complex64;
 
-// Fewest elements of one 256-bit step.
-constexpr std::size_t kAVX2Min64 = 4;
-constexpr std::size_t kAVX2Min128 = 2;
+// The kernels and the fewest elements of one 256-bit step, per element type.
+template <class C>
+struct Kernels;
+template <>
+struct Kernels<Complex64> {
+  static constexpr std::size_t avx2Min = 4;
+  static constexpr auto mulAVX2 = amd64::ComplexMulArrayInPlaceComplex64AVX2Asm;
+  static constexpr auto scaleAVX2 = amd64::ScaleComplex64AVX2Asm;
+  static constexpr auto scaleSSE2 = amd64::ScaleComplex64SSE2Asm;
+};
+template <>
+struct Kernels<Complex128> {
+  static constexpr std::size_t avx2Min = 2;
+  static constexpr auto mulAVX2 = amd64::ComplexMulArrayInPlaceComplex128AVX2Asm;
+  static constexpr auto scaleAVX2 = amd64::ScaleComplex128AVX2Asm;
+  static constexpr auto scaleSSE2 = amd64::ScaleComplex128SSE2Asm;
+};
 
-template <class D, class S>
-void requireSource(D dst, S src) {
+template <class C>
+bool complexMulSIMD(std::span<C> dst, std::span<const C> src) {
+  const cpu::Features f = cpu::DetectFeatures();
+  // The kernel fuses: AVX2 without FMA would die on an illegal instruction.
+  if (dst.size() < Kernels<C>::avx2Min || !cpu::UsesAVX2(f)) {
+    return false;
+  }
+  Kernels<C>::mulAVX2(dst, src);
+  ++testing::ThreadPathCounts().avx2;
+  return true;
+}
+
+template <class C>
+void complexMul(std::span<C> dst, std::span<const C> src) {
   if (src.size() < dst.size()) {
     throw fftypes::ContractViolation("ostrelfft: complex multiply source shorter than destination");
   }
-}
-
-}  // namespace
-
-bool complexMulArrayInPlaceComplex64SIMD(std::span<Complex64> dst, std::span<const Complex64> src) {
-  const cpu::Features f = cpu::DetectFeatures();
-  if (dst.size() < kAVX2Min64 || !cpu::UsesAVX2(f)) {
-    return false;
-  }
-  amd64::ComplexMulArrayInPlaceComplex64AVX2Asm(dst, src);
-  ++testing::ThreadPathCounts().avx2;
-  return true;
-}
-
-bool complexMulArrayInPlaceComplex128SIMD(std::span<Complex128> dst, std::span<const Complex128> src) {
-  const cpu::Features f = cpu::DetectFeatures();
-  if (dst.size() < kAVX2Min128 || !cpu::UsesAVX2(f)) {
-    return false;
-  }
-  amd64::ComplexMulArrayInPlaceComplex128AVX2Asm(dst, src);
-  ++testing::ThreadPathCounts().avx2;
-  return true;
-}
-
-void ComplexMulArrayInPlaceComplex64(std::span<Complex64> dst, std::span<const Complex64> src) {
-  requireSource(dst, src);
-  if (complexMulArrayInPlaceComplex64SIMD(dst, src)) {
+  if (complexMulSIMD(dst, src)) {
     return;
   }
   ++testing::ThreadPathCounts().portable;
   for (std::size_t i = 0; i < dst.size(); ++i) {
-    dst[i] = kernels::MulComplex64(dst[i], src[i]);
+    dst[i] = kernels::mul(dst[i], src[i]);
   }
 }
 
-void ComplexMulArrayInPlaceComplex128(std::span<Complex128> dst, std::span<const Complex128> src) {
-  requireSource(dst, src);
-  if (complexMulArrayInPlaceComplex128SIMD(dst, src)) {
-    return;
-  }
-  ++testing::ThreadPathCounts().portable;
-  for (std::size_t i = 0; i < dst.size(); ++i) {
-    dst[i] = kernels::MulComplex128(dst[i], src[i]);
-  }
-}
-
-bool scaleComplex64SIMD(std::span<Complex64> dst, float scale) {
+template <class C>
+bool scaleSIMD(std::span<C> dst, kernels::Real<C> scale) {
   const cpu::Features f = cpu::DetectFeatures();
   if (f.ForceGeneric) {
     return false;
@@ -83,65 +75,55 @@ bool scaleComplex64SIMD(std::span<Complex64> dst, float scale) {
     return true;
   }
   // The scale kernels carry no FMA, but every AVX2 road takes the one predicate.
-  if (cpu::UsesAVX2(f) && dst.size() >= kAVX2Min64) {
-    amd64::ScaleComplex64AVX2Asm(dst, scale);
+  if (cpu::UsesAVX2(f) && dst.size() >= Kernels<C>::avx2Min) {
+    Kernels<C>::scaleAVX2(dst, scale);
     ++testing::ThreadPathCounts().avx2;
     return true;
   }
   if (f.HasSSE2) {
-    amd64::ScaleComplex64SSE2Asm(dst, scale);
+    Kernels<C>::scaleSSE2(dst, scale);
     ++testing::ThreadPathCounts().sse2;
     return true;
   }
   return false;
 }
 
-bool scaleComplex128SIMD(std::span<Complex128> dst, double scale) {
-  const cpu::Features f = cpu::DetectFeatures();
-  if (f.ForceGeneric) {
-    return false;
-  }
-  if (dst.empty()) {
-    return true;
-  }
-  if (cpu::UsesAVX2(f) && dst.size() >= kAVX2Min128) {
-    amd64::ScaleComplex128AVX2Asm(dst, scale);
-    ++testing::ThreadPathCounts().avx2;
-    return true;
-  }
-  if (f.HasSSE2) {
-    amd64::ScaleComplex128SSE2Asm(dst, scale);
-    ++testing::ThreadPathCounts().sse2;
-    return true;
-  }
-  return false;
-}
-
-void ScaleComplex64InPlace(std::span<Complex64> dst, float scale) {
-  if (scale == 1.0f) {
+template <class C>
+void scale(std::span<C> dst, kernels::Real<C> s) {
+  if (s == kernels::Real<C>(1)) {
     return;
   }
-  if (scaleComplex64SIMD(dst, scale)) {
+  if (scaleSIMD(dst, s)) {
     return;
   }
   ++testing::ThreadPathCounts().portable;
   for (auto& c : dst) {
-    c.re = c.re * scale;
-    c.im = c.im * scale;
+    if constexpr (std::is_same_v<C, Complex64>) {
+      c = kernels::scaleParts(c, s);
+    } else {
+      // A full complex product by (s, 0): an infinite part makes the other part NaN.
+      c = kernels::MulComplex128(c, Complex128{s, 0.0});
+    }
   }
 }
 
-void ScaleComplex128InPlace(std::span<Complex128> dst, double scale) {
-  if (scale == 1.0) {
-    return;
-  }
-  if (scaleComplex128SIMD(dst, scale)) {
-    return;
-  }
-  ++testing::ThreadPathCounts().portable;
-  for (auto& c : dst) {
-    c = kernels::MulComplex128(c, Complex128{scale, 0.0});
-  }
+}  // namespace
+
+bool complexMulArrayInPlaceComplex64SIMD(std::span<Complex64> dst, std::span<const Complex64> src) {
+  return complexMulSIMD(dst, src);
 }
+bool complexMulArrayInPlaceComplex128SIMD(std::span<Complex128> dst, std::span<const Complex128> src) {
+  return complexMulSIMD(dst, src);
+}
+void ComplexMulArrayInPlaceComplex64(std::span<Complex64> dst, std::span<const Complex64> src) {
+  complexMul(dst, src);
+}
+void ComplexMulArrayInPlaceComplex128(std::span<Complex128> dst, std::span<const Complex128> src) {
+  complexMul(dst, src);
+}
+bool scaleComplex64SIMD(std::span<Complex64> dst, float scale) { return scaleSIMD(dst, scale); }
+bool scaleComplex128SIMD(std::span<Complex128> dst, double scale) { return scaleSIMD(dst, scale); }
+void ScaleComplex64InPlace(std::span<Complex64> dst, float s) { scale(dst, s); }
+void ScaleComplex128InPlace(std::span<Complex128> dst, double s) { scale(dst, s); }
 
 }  // namespace ostrel::fft::fft

@@ -35,7 +35,7 @@ bool hasAVX2() { return cpu::UsesAVX2(cpu::DetectFeatures()); }
 
 template <class C>
 bool sameBits(const std::vector<C>& a, const std::vector<C>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0);
 }
 
 TEST(ScaleDispatch, OneLeavesEverythingAndNaNIsNotOne) {

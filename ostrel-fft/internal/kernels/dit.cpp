@@ -33,10 +33,10 @@ constinit std::span<const std::int64_t> bitrevSize65536Radix4;
 
 namespace {
 
-// The tables' storage: zero until built (so it takes no room in the module
-// image), never freed, so a codelet running while the process exits still reads
-// valid memory.
-template <std::size_t N> using Table = std::array<std::int64_t, N>;
+// The tables' storage: zero until built (so it takes no room in the module image), never freed, so
+// a codelet running while the process exits still reads valid memory.
+template <std::size_t N>
+using Table = std::array<std::int64_t, N>;
 constinit Table<16> size16Radix2{};
 constinit Table<64> size64Radix4{};
 constinit Table<256> size256Radix2{};
@@ -57,13 +57,11 @@ constinit Table<32> size32Radix4Then2{};
 constinit Table<64> size64Radix2{};
 
 // True when table holds every index 0 .. n-1 exactly once and nothing else.
-bool isPermutation(const std::vector<std::int64_t> &table, std::size_t n) {
-  if (table.size() != n)
-    return false;
+bool isPermutation(const std::vector<std::int64_t>& table, std::size_t n) {
+  if (table.size() != n) return false;
   std::vector<bool> seen(n, false);
   for (const std::int64_t v : table) {
-    if (v < 0 || static_cast<std::size_t>(v) >= n ||
-        seen[static_cast<std::size_t>(v)]) {
+    if (v < 0 || static_cast<std::size_t>(v) >= n || seen[static_cast<std::size_t>(v)]) {
       return false;
     }
     seen[static_cast<std::size_t>(v)] = true;
@@ -71,62 +69,48 @@ bool isPermutation(const std::vector<std::int64_t> &table, std::size_t n) {
   return true;
 }
 
-// Copies a computed table into its storage and returns the view of exactly N
-// entries; empty if the computation gave anything but a permutation of N
-// entries, which the fixed sizes and codes never do.
+// Copies a computed table into its storage and returns the view of exactly N entries; empty if the
+// computation gave anything but a permutation of N entries, which the fixed sizes and codes never
+// do.
 template <std::size_t N>
-std::span<const std::int64_t> keep(Table<N> &storage,
-                                   const std::vector<std::int64_t> &table) {
-  if (!isPermutation(table, N))
-    return {};
-  for (std::size_t i = 0; i < N; ++i)
-    storage[i] = table[i];
+std::span<const std::int64_t> keep(Table<N>& storage, const std::vector<std::int64_t>& table) {
+  if (!isPermutation(table, N)) return {};
+  for (std::size_t i = 0; i < N; ++i) storage[i] = table[i];
   return storage;
 }
 
-// The AVX-512 radix-2 wrappers keep their tables as vectors; they refuse while
-// one is empty.
-void keepVector(std::vector<std::int64_t> &storage,
-                std::vector<std::int64_t> table, std::size_t n) {
-  if (isPermutation(table, n))
-    storage = std::move(table);
+// The AVX-512 radix-2 wrappers keep their tables as vectors; they refuse while one is empty.
+void keepVector(std::vector<std::int64_t>& storage, std::vector<std::int64_t> table,
+                std::size_t n) {
+  if (isPermutation(table, n)) storage = std::move(table);
 }
 
-} // namespace
+}  // namespace
 
 void initKernelVariables() noexcept {
   static std::once_flag once;
   std::call_once(once, [] {
     using namespace math;
     bitrevSize16Radix2 = keep(size16Radix2, ComputeBitReversalIndices(16));
-    bitrevSize64Radix4 =
-        keep(size64Radix4, ComputeBitReversalIndicesRadix4(64));
+    bitrevSize64Radix4 = keep(size64Radix4, ComputeBitReversalIndicesRadix4(64));
     bitrevSize256Radix2 = keep(size256Radix2, ComputeBitReversalIndices(256));
-    bitrevSize256Radix4 =
-        keep(size256Radix4, ComputeBitReversalIndicesRadix4(256));
+    bitrevSize256Radix4 = keep(size256Radix4, ComputeBitReversalIndicesRadix4(256));
     bitrevSize512Radix2 = keep(size512Radix2, ComputeBitReversalIndices(512));
-    bitrevSize512Radix8 =
-        keep(size512Radix8, ComputeBitReversalIndicesRadix8(512));
-    bitrevSize512Radix4Then2 =
-        keep(size512Radix4Then2, ComputeBitReversalIndicesRadix4Then2(512));
-    bitrevSize1024Radix4 =
-        keep(size1024Radix4, ComputeBitReversalIndicesRadix4(1024));
+    bitrevSize512Radix8 = keep(size512Radix8, ComputeBitReversalIndicesRadix8(512));
+    bitrevSize512Radix4Then2 = keep(size512Radix4Then2, ComputeBitReversalIndicesRadix4Then2(512));
+    bitrevSize1024Radix4 = keep(size1024Radix4, ComputeBitReversalIndicesRadix4(1024));
     bitrevSize2048Radix4Then2 =
         keep(size2048Radix4Then2, ComputeBitReversalIndicesRadix4Then2(2048));
-    bitrevSize4096Radix4 =
-        keep(size4096Radix4, ComputeBitReversalIndicesRadix4(4096));
+    bitrevSize4096Radix4 = keep(size4096Radix4, ComputeBitReversalIndicesRadix4(4096));
     bitrevSize8192Radix4Then2 =
         keep(size8192Radix4Then2, ComputeBitReversalIndicesRadix4Then2(8192));
-    bitrevSize16384Radix4 =
-        keep(size16384Radix4, ComputeBitReversalIndicesRadix4(16384));
+    bitrevSize16384Radix4 = keep(size16384Radix4, ComputeBitReversalIndicesRadix4(16384));
     bitrevSize32768Radix4Then2 =
         keep(size32768Radix4Then2, ComputeBitReversalIndicesRadix4Then2(32768));
-    bitrevSize65536Radix4 =
-        keep(size65536Radix4, ComputeBitReversalIndicesRadix4(65536));
+    bitrevSize65536Radix4 = keep(size65536Radix4, ComputeBitReversalIndicesRadix4(65536));
     bitrev128Radix2 = keep(size128Radix2, ComputeBitReversalIndices(128));
     bitrev32Radix2 = keep(size32Radix2, ComputeBitReversalIndices(32));
-    bitrev32Radix4Then2 =
-        keep(size32Radix4Then2, ComputeBitReversalIndicesRadix4Then2(32));
+    bitrev32Radix4Then2 = keep(size32Radix4Then2, ComputeBitReversalIndicesRadix4Then2(32));
     initDIT384Sub128Twiddles();
     bitrev64Radix2 = keep(size64Radix2, ComputeBitReversalIndices(64));
     keepVector(bitrevSize1024Radix2, ComputeBitReversalIndices(1024), 1024);
@@ -140,4 +124,4 @@ void initKernelVariables() noexcept {
   });
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

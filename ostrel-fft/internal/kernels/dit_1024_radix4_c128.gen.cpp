@@ -1,24 +1,21 @@
-// Generated from dit_1024_radix4.cpp: the same codelets instantiated for
-// Complex128 (double precision). Do not edit; change the template in
-// staged_codelets.hpp.
+// Generated from dit_1024_radix4.cpp: the same codelets instantiated for Complex128 (double
+// precision). Do not edit; change the template in staged_codelets.hpp.
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT1024Radix4Complex128(std::span<Complex128> dst,
-                                    std::span<const Complex128> src,
+bool forwardDIT1024Radix4Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                     std::span<const Complex128> twiddle,
                                     std::span<Complex128> scratch) noexcept {
   return detail::ditRadix4Arrays<1024, false, false>(dst, src, twiddle, scratch,
                                                      bitrevSize1024Radix4);
 }
 
-bool inverseDIT1024Radix4Complex128(std::span<Complex128> dst,
-                                    std::span<const Complex128> src,
+bool inverseDIT1024Radix4Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                     std::span<const Complex128> twiddle,
                                     std::span<Complex128> scratch) noexcept {
   return detail::ditRadix4Arrays<1024, true, false>(dst, src, twiddle, scratch,
                                                     bitrevSize1024Radix4);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -1,6 +1,5 @@
 #pragma once
-// The 128-point radix-2 codelets' table; the codelets are declared with the
-// other staged ones.
+// The 128-point radix-2 codelets' table; the codelets are declared with the other staged ones.
 
 #include <cstdint>
 #include <span>
@@ -12,4 +11,4 @@ namespace ostrel::fft::kernels {
 // Seven-bit reversal: 0, 64, 32, 96, ...; built at load.
 extern std::span<const std::int64_t> bitrev128Radix2;
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

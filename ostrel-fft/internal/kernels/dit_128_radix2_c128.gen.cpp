@@ -1,25 +1,20 @@
-// Generated from dit_128_radix2.cpp: the same codelets instantiated for
-// Complex128 (double precision). Do not edit; change the template in
-// staged_codelets.hpp.
+// Generated from dit_128_radix2.cpp: the same codelets instantiated for Complex128 (double
+// precision). Do not edit; change the template in staged_codelets.hpp.
 #include "ostrel-fft/internal/kernels/dit_128_radix2.hpp"
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT128Radix2Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool forwardDIT128Radix2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
-  return detail::ditRadix2<128, 0, false>(dst, src, twiddle, scratch,
-                                          bitrev128Radix2);
+  return detail::ditRadix2<128, 0, false>(dst, src, twiddle, scratch, bitrev128Radix2);
 }
 
-bool inverseDIT128Radix2Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool inverseDIT128Radix2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
-  return detail::ditRadix2<128, 0, true>(dst, src, twiddle, scratch,
-                                         bitrev128Radix2);
+  return detail::ditRadix2<128, 0, true>(dst, src, twiddle, scratch, bitrev128Radix2);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -2,18 +2,16 @@
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT128Radix4Then2Complex64(std::span<Complex64> dst,
-                                       std::span<const Complex64> src,
+bool forwardDIT128Radix4Then2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                        std::span<const Complex64> twiddle,
                                        std::span<Complex64> scratch) noexcept {
   return detail::dit128Radix4Then2<false>(dst, src, twiddle, scratch);
 }
 
-bool inverseDIT128Radix4Then2Complex64(std::span<Complex64> dst,
-                                       std::span<const Complex64> src,
+bool inverseDIT128Radix4Then2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                        std::span<const Complex64> twiddle,
                                        std::span<Complex64> scratch) noexcept {
   return detail::dit128Radix4Then2<true>(dst, src, twiddle, scratch);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -2,20 +2,17 @@
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT256Radix4Complex64(std::span<Complex64> dst,
-                                  std::span<const Complex64> src,
+bool forwardDIT256Radix4Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) noexcept {
   return detail::ditRadix4Arrays<256, false, false>(dst, src, twiddle, scratch,
                                                     bitrevSize256Radix4);
 }
 
-bool inverseDIT256Radix4Complex64(std::span<Complex64> dst,
-                                  std::span<const Complex64> src,
+bool inverseDIT256Radix4Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) noexcept {
-  return detail::ditRadix4Arrays<256, true, false>(dst, src, twiddle, scratch,
-                                                   bitrevSize256Radix4);
+  return detail::ditRadix4Arrays<256, true, false>(dst, src, twiddle, scratch, bitrevSize256Radix4);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -1,22 +1,21 @@
-// Generated from dit_32768_radix4_then2.cpp: the same codelets instantiated for
-// Complex128 (double precision). Do not edit; change the template in
-// staged_codelets.hpp.
+// Generated from dit_32768_radix4_then2.cpp: the same codelets instantiated for Complex128 (double
+// precision). Do not edit; change the template in staged_codelets.hpp.
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT32768Radix4Then2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept {
+bool forwardDIT32768Radix4Then2Complex128(std::span<Complex128> dst,
+                                          std::span<const Complex128> src,
+                                          std::span<const Complex128> twiddle,
+                                          std::span<Complex128> scratch) noexcept {
   return detail::dit32768Radix4Then2<false>(dst, src, twiddle, scratch);
 }
 
-bool inverseDIT32768Radix4Then2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept {
+bool inverseDIT32768Radix4Then2Complex128(std::span<Complex128> dst,
+                                          std::span<const Complex128> src,
+                                          std::span<const Complex128> twiddle,
+                                          std::span<Complex128> scratch) noexcept {
   return detail::dit32768Radix4Then2<true>(dst, src, twiddle, scratch);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -1,24 +1,21 @@
-// Generated from dit_512_radix4_then2.cpp: the same codelets instantiated for
-// Complex128 (double precision). Do not edit; change the template in
-// staged_codelets.hpp.
+// Generated from dit_512_radix4_then2.cpp: the same codelets instantiated for Complex128 (double
+// precision). Do not edit; change the template in staged_codelets.hpp.
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT512Radix4Then2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept {
+bool forwardDIT512Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                        std::span<const Complex128> twiddle,
+                                        std::span<Complex128> scratch) noexcept {
   return detail::ditRadix4Then2Arrays<512, false>(dst, src, twiddle, scratch,
                                                   bitrevSize512Radix4Then2);
 }
 
-bool inverseDIT512Radix4Then2Complex128(
-    std::span<Complex128> dst, std::span<const Complex128> src,
-    std::span<const Complex128> twiddle,
-    std::span<Complex128> scratch) noexcept {
+bool inverseDIT512Radix4Then2Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
+                                        std::span<const Complex128> twiddle,
+                                        std::span<Complex128> scratch) noexcept {
   return detail::ditRadix4Then2Arrays<512, true>(dst, src, twiddle, scratch,
                                                  bitrevSize512Radix4Then2);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -2,18 +2,16 @@
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT512Radix8Complex64(std::span<Complex64> dst,
-                                  std::span<const Complex64> src,
+bool forwardDIT512Radix8Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) noexcept {
   return detail::dit512Radix8<false>(dst, src, twiddle, scratch);
 }
 
-bool inverseDIT512Radix8Complex64(std::span<Complex64> dst,
-                                  std::span<const Complex64> src,
+bool inverseDIT512Radix8Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                   std::span<const Complex64> twiddle,
                                   std::span<Complex64> scratch) noexcept {
   return detail::dit512Radix8<true>(dst, src, twiddle, scratch);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -1,22 +1,19 @@
-// Generated from dit_512_radix8.cpp: the same codelets instantiated for
-// Complex128 (double precision). Do not edit; change the template in
-// staged_codelets.hpp.
+// Generated from dit_512_radix8.cpp: the same codelets instantiated for Complex128 (double
+// precision). Do not edit; change the template in staged_codelets.hpp.
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 
 namespace ostrel::fft::kernels {
 
-bool forwardDIT512Radix8Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool forwardDIT512Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
   return detail::dit512Radix8<false>(dst, src, twiddle, scratch);
 }
 
-bool inverseDIT512Radix8Complex128(std::span<Complex128> dst,
-                                   std::span<const Complex128> src,
+bool inverseDIT512Radix8Complex128(std::span<Complex128> dst, std::span<const Complex128> src,
                                    std::span<const Complex128> twiddle,
                                    std::span<Complex128> scratch) noexcept {
   return detail::dit512Radix8<true>(dst, src, twiddle, scratch);
 }
 
-} // namespace ostrel::fft::kernels
+}  // namespace ostrel::fft::kernels

@@ -28,7 +28,7 @@ using testkit::Routine;
 
 template <class C>
 bool sameBits(std::span<const C> a, std::span<const C> b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0);
 }
 
 template <class C>
@@ -177,6 +177,19 @@ TEST(Radix8Ladder, ForwardTableInTheInverseIsWrongButAccepted) {
   std::vector<Complex64> dst(n), scratch(n);
   ASSERT_TRUE(inverseRadix8Complex64(dst, x, fwd, scratch));
   EXPECT_FALSE(testkit::MatchesReference<Complex64>(dst, x, true));
+}
+
+TEST(Radix8Ladder, WritesOnlyTheFirstNOfALongerDst) {
+  const std::int64_t n = 32;
+  const auto x = testkit::RandomInput<Complex64>(n, 4);
+  const auto fwd = preparedTable<Complex64>(n, false);
+  CanaryArray<Complex64> dst(n + 5);
+  std::vector<Complex64> scratch(n);
+  ASSERT_TRUE(forwardRadix8Complex64(dst.View(), x, fwd, scratch));
+  EXPECT_TRUE(testkit::MatchesReference<Complex64>(dst.ConstView().first(n), x, false));
+  for (std::size_t i = n; i < dst.size(); ++i) {
+    EXPECT_TRUE(std::isnan(dst.ConstView()[i].re)) << i;
+  }
 }
 
 TEST(Radix8Ladder, RoundTripEverySize) {

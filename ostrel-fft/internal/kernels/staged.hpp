@@ -1,45 +1,60 @@
 #pragma once
-// The stage loops of the staged codelets (128 to 65536 points), written once
-// for every size, direction and element type, and the per-thread storage of
-// their stage arrays.
+// The stage loops of the staged codelets (128 to 65536 points), written once for every size,
+// direction and element type, and the per-thread storage of their stage arrays.
 //
-// Stage arrays: a stage reads only the array of the stage before it, so two
-// arrays used alternately give the same bits as one array per stage. They live
-// in per-thread storage made on a thread's first call and grown to the largest
-// size it has needed, never on the stack (up to 256 KiB) and never taken from
-// the heap again once warm.
+// Stage arrays: a stage reads only the array of the stage before it, so two arrays used alternately
+// give the same bits as one array per stage. They live in per-thread storage made on a thread's
+// first call and grown to the largest size it has needed, never on the stack (up to 256 KiB) and
+// never taken from the heap again once warm.
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "ostrel-fft/internal/kernels/codelet_frame.hpp"
 
+namespace ostrel::fft::kernels {
+
+// Declares the forward and inverse codelets of a scheme in both element types.
+#define OSTREL_CODELET_PAIR(scheme)                                                            \
+  bool forward##scheme##Complex64(std::span<Complex64> dst, std::span<const Complex64> src,    \
+                                  std::span<const Complex64> twiddle,                          \
+                                  std::span<Complex64> scratch) noexcept;                      \
+  bool inverse##scheme##Complex64(std::span<Complex64> dst, std::span<const Complex64> src,    \
+                                  std::span<const Complex64> twiddle,                          \
+                                  std::span<Complex64> scratch) noexcept;                      \
+  bool forward##scheme##Complex128(std::span<Complex128> dst, std::span<const Complex128> src, \
+                                   std::span<const Complex128> twiddle,                        \
+                                   std::span<Complex128> scratch) noexcept;                    \
+  bool inverse##scheme##Complex128(std::span<Complex128> dst, std::span<const Complex128> src, \
+                                   std::span<const Complex128> twiddle,                        \
+                                   std::span<Complex128> scratch) noexcept;
+
+}  // namespace ostrel::fft::kernels
+
 namespace ostrel::fft::kernels::detail {
 
-// The calling thread's stage storage of at least `elements` elements, or
-// nullptr when it cannot be made (the codelet then refuses, having written
-// nothing). Contents are undefined. One area per element type and thread: no
-// staged codelet calls another while it holds it.
-template <class C> C *stageStorage(std::size_t elements) noexcept;
+// The calling thread's stage storage of at least `elements` elements, or nullptr when it cannot be
+// made (the codelet then refuses, having written nothing). Contents are undefined. One area per
+// element type and thread: no staged codelet calls another while it holds it.
+template <class C>
+C* stageStorage(std::size_t elements) noexcept;
 
-// The unscaled radix-4 butterfly on terms already multiplied by their twiddles:
-// t0 = a0 + a2, t1 = a0 - a2, t2 = a1 + a3, t3 = a1 - a3; y0 = t0 + t2, y2 = t0
+// The unscaled radix-4 butterfly on terms already multiplied by their twiddles: t0 = a0 + a2, t1 =
+// a0 - a2, t2 = a1 + a3, t3 = a1 - a3; y0 = t0 + t2, y2 = t0
 // - t2, y1 = t1 -+ i·t3, y3 = t1 +- i·t3 (forward, inverse).
 template <bool Inverse, class C>
-inline void radix4Out(C a0, C a1, C a2, C a3, C *out, std::size_t at,
-                      std::size_t m) noexcept {
+inline void radix4Out(C a0, C a1, C a2, C a3, C* out, std::size_t at, std::size_t m) noexcept {
   const std::array<C, 4> y = fourPoint<Inverse>(a0, a1, a2, a3);
-  for (std::size_t q = 0; q < 4; ++q)
-    out[at + q * m] = y[q];
+  for (std::size_t q = 0; q < 4; ++q) out[at + q * m] = y[q];
 }
 
-// First radix-4 stage, no twiddles: out[b + q] from src[table[b + q]], b = 0,
-// 4, ..; reads each of the first n source elements once.
+// First radix-4 stage, no twiddles: out[b + q] from src[table[b + q]], b = 0, 4, ..; reads each of
+// the first n source elements once.
 template <bool Inverse, class C>
 inline void radix4FirstStage(std::size_t n, std::span<const C> src,
-                             std::span<const std::int64_t> table,
-                             C *out) noexcept {
+                             std::span<const std::int64_t> table, C* out) noexcept {
   for (std::size_t b = 0; b < n; b += 4) {
     radix4Out<Inverse>(src[static_cast<std::size_t>(table[b])],
                        src[static_cast<std::size_t>(table[b + 1])],
@@ -48,15 +63,13 @@ inline void radix4FirstStage(std::size_t n, std::span<const C> src,
   }
 }
 
-// A radix-4 stage of span m over n positions: groups of 4m; butterfly j of a
-// group takes in[b + j + q·m] and twiddle[q·j·n/(4m)] (conjugated in the
-// inverse), products formed at j = 0 too. When scale is not 1 (an inverse last
-// stage), both parts of a0 and of each product are multiplied by it before the
-// sums. in is only read; out is written whole.
+// A radix-4 stage of span m over n positions: groups of 4m; butterfly j of a group takes in[b + j +
+// q·m] and twiddle[q·j·n/(4m)] (conjugated in the inverse), products formed at j = 0 too. When
+// scale is not 1 (an inverse last stage), both parts of a0 and of each product are multiplied by it
+// before the sums. in is only read; out is written whole.
 template <bool Inverse, bool ScaleTerms = false, class C>
-inline void radix4Pass(std::size_t n, std::size_t m, const C *in, C *out,
-                       std::span<const C> twiddle,
-                       Real<C> scale = Real<C>(1)) noexcept {
+inline void radix4Pass(std::size_t n, std::size_t m, const C* in, C* out,
+                       std::span<const C> twiddle, Real<C> scale = Real<C>(1)) noexcept {
   const std::size_t step = n / (4 * m);
   for (std::size_t b = 0; b < n; b += 4 * m) {
     for (std::size_t j = 0; j < m; ++j) {
@@ -76,11 +89,22 @@ inline void radix4Pass(std::size_t n, std::size_t m, const C *in, C *out,
   }
 }
 
-// An in-place radix-2 stage of span s over n positions: (work[b + j], work[b +
-// j + s/2]) with twiddle[j·n/s] (conjugated in the inverse). The j = 0 product
-// is formed only when MultiplyFirst is set.
+// The radix-4 stages of spans 4, 16, .. below `below`, alternating between cur and next; on return
+// cur is the array the last of them wrote and next the other.
+template <bool Inverse, class C>
+inline void radix4Middle(std::size_t n, std::size_t below, C*& cur, C*& next,
+                         std::span<const C> twiddle) noexcept {
+  for (std::size_t m = 4; m < below; m *= 4) {
+    radix4Pass<Inverse>(n, m, cur, next, twiddle);
+    std::swap(cur, next);
+  }
+}
+
+// An in-place radix-2 stage of span s over n positions: (work[b + j], work[b + j + s/2]) with
+// twiddle[j·n/s] (conjugated in the inverse). The j = 0 product is formed only when MultiplyFirst
+// is set.
 template <bool Inverse, bool MultiplyFirst, class C>
-inline void radix2StageInPlace(std::size_t n, std::size_t s, C *work,
+inline void radix2StageInPlace(std::size_t n, std::size_t s, C* work,
                                std::span<const C> twiddle) noexcept {
   const std::size_t h = s / 2;
   const std::size_t stride = n / s;
@@ -88,20 +112,17 @@ inline void radix2StageInPlace(std::size_t n, std::size_t s, C *work,
     for (std::size_t j = 0; j < h; ++j) {
       const C a = work[b + j];
       C t = work[b + j + h];
-      if (MultiplyFirst || j != 0)
-        t = mul(twiddleFor<Inverse>(twiddle[j * stride]), t);
+      if (MultiplyFirst || j != 0) t = mul(twiddleFor<Inverse>(twiddle[j * stride]), t);
       work[b + j] = add(a, t);
       work[b + j + h] = sub(a, t);
     }
   }
 }
 
-// The radix-2 stage that joins two halves of n/2: out[j] = in[j] + w·in[j +
-// n/2], out[j + n/2] = in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the
-// inverse).
+// The radix-2 stage that joins two halves of n/2: out[j] = in[j] + w·in[j + n/2], out[j + n/2] =
+// in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the inverse).
 template <bool Inverse, class C>
-inline void radix2Join(std::size_t n, const C *in, C *out,
-                       std::span<const C> twiddle) noexcept {
+inline void radix2Join(std::size_t n, const C* in, C* out, std::span<const C> twiddle) noexcept {
   const std::size_t h = n / 2;
   for (std::size_t j = 0; j < h; ++j) {
     const C a = in[j];
@@ -113,19 +134,16 @@ inline void radix2Join(std::size_t n, const C *in, C *out,
 
 // Copies n elements from work to dst unless work is dst.
 template <class C>
-inline void copyBack(std::size_t n, const C *work, std::span<C> dst) noexcept {
-  if (work == dst.data())
-    return;
-  for (std::size_t i = 0; i < n; ++i)
-    dst[i] = work[i];
+inline void copyBack(std::size_t n, const C* work, std::span<C> dst) noexcept {
+  if (work == dst.data()) return;
+  for (std::size_t i = 0; i < n; ++i) dst[i] = work[i];
 }
 
 // Both parts of dst[0 .. n) times 1/n.
 template <class C>
 inline void scaleDst(std::size_t n, std::span<C> dst) noexcept {
   const Real<C> s = Real<C>(1) / static_cast<Real<C>>(n);
-  for (std::size_t i = 0; i < n; ++i)
-    dst[i] = scaleParts(dst[i], s);
+  for (std::size_t i = 0; i < n; ++i) dst[i] = scaleParts(dst[i], s);
 }
 
-} // namespace ostrel::fft::kernels::detail
+}  // namespace ostrel::fft::kernels::detail

@@ -1,10 +1,9 @@
-// The contract of the staged codelets, checked over the table of all 56, and
-// their exact cases.
+// The contract of the staged codelets, checked over the table of all 56, and their exact cases.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <cstring>
-#include <pthread.h>
 #include <vector>
 
 #include "ostrel-fft/internal/kernels/staged_members_test.hpp"
@@ -20,29 +19,30 @@ using testkit::CanaryArray;
 using testkit::MatchesReference;
 using testkit::RandomInput;
 
-template <class C> class Staged : public ::testing::Test {
-protected:
+template <class C>
+class Staged : public ::testing::Test {
+ protected:
   void SetUp() override { InitCodeletRegistration(); }
 };
 using ElementTypes = ::testing::Types<Complex64, Complex128>;
 TYPED_TEST_SUITE(Staged, ElementTypes);
 
-template <class C> bool bitsEqual(std::span<const C> a, std::span<const C> b) {
-  return a.size() == b.size() &&
-         std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
+template <class C>
+bool bitsEqual(std::span<const C> a, std::span<const C> b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
 }
 
-template <class C> std::vector<C> twiddles(std::int64_t n) {
+template <class C>
+std::vector<C> twiddles(std::int64_t n) {
   return math::ComputeTwiddleFactors<C>(n);
 }
 
-// Accuracy within the bound with every twiddle entry above the highest one read
-// set to NaN, src untouched, nothing past a view, scratch untouched out of
-// place unless the plan always writes it; dst = src bit-identical to separate
-// arrays; each view one short refused with nothing written.
+// Accuracy within the bound with every twiddle entry above the highest one read set to NaN, src
+// untouched, nothing past a view, scratch untouched out of place unless the plan always writes it;
+// dst = src bit-identical to separate arrays; each view one short refused with nothing written.
 TYPED_TEST(Staged, DescriptorChecks) {
-  ASSERT_EQ(StagedMembers<TypeParam>().size(), 28u);
-  for (const auto &m : StagedMembers<TypeParam>()) {
+  ASSERT_EQ(StagedMembers<TypeParam>().size(), 34u);
+  for (const auto& m : StagedMembers<TypeParam>()) {
     SCOPED_TRACE(m.r.Name);
     EXPECT_TRUE(testkit::CheckAccuracy(m.r));
     EXPECT_TRUE(testkit::CheckInPlace(m.r));
@@ -50,11 +50,11 @@ TYPED_TEST(Staged, DescriptorChecks) {
   }
 }
 
-// Views three elements longer than N: src's first N transformed, dst and
-// scratch keep their tails, the twiddle entries from N on are never read.
+// Views three elements longer than N: src's first N transformed, dst and scratch keep their tails,
+// the twiddle entries from N on are never read.
 TYPED_TEST(Staged, LongerViewsKeepTheirTails) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> input = RandomInput<C>(m.r.N + 3, 7);
@@ -66,23 +66,21 @@ TYPED_TEST(Staged, LongerViewsKeepTheirTails) {
     const std::vector<C> scratch0 = scratch;
     ASSERT_TRUE(m.r.Fn(dst, input, tw, scratch));
     EXPECT_TRUE(MatchesReference<C>(std::span<const C>(dst).first(n),
-                                    std::span<const C>(input).first(n),
-                                    m.r.Inverse));
-    EXPECT_TRUE(bitsEqual<C>(std::span<const C>(dst).subspan(n),
-                             std::span<const C>(dst0).subspan(n)));
+                                    std::span<const C>(input).first(n), m.r.Inverse));
+    EXPECT_TRUE(
+        bitsEqual<C>(std::span<const C>(dst).subspan(n), std::span<const C>(dst0).subspan(n)));
     EXPECT_TRUE(bitsEqual<C>(std::span<const C>(scratch).subspan(n),
                              std::span<const C>(scratch0).subspan(n)));
   }
 }
 
-// Impulse at 0: N ones forward, 1/N inverse; inverse of N ones: the impulse;
-// all exact. Impulse at 1: the table's entries exactly where the scheme's last
-// stage is a pure radix-2 or radix-4 join of twiddle products, within the bound
-// otherwise.
+// Impulse at 0: N ones forward, 1/N inverse; inverse of N ones: the impulse; all exact. Impulse at
+// 1: the table's entries exactly where the scheme's last stage is a pure radix-2 or radix-4 join of
+// twiddle products, within the bound otherwise.
 TYPED_TEST(Staged, ImpulsesAndOnes) {
   using C = TypeParam;
   using R = Real<C>;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -92,11 +90,14 @@ TYPED_TEST(Staged, ImpulsesAndOnes) {
     std::vector<C> out(n);
     std::vector<C> scratch(n);
     ASSERT_TRUE(m.r.Fn(out, impulse, tw, scratch));
-    for (std::size_t k = 0; k < n; ++k) {
+    if (!m.exactUnitCases) {
+      EXPECT_TRUE(MatchesReference<C>(out, impulse, m.r.Inverse));
+    }
+    for (std::size_t k = 0; k < n && m.exactUnitCases; ++k) {
       ASSERT_EQ(out[k].re, inv) << k;
       ASSERT_EQ(out[k].im, R(0)) << k;
     }
-    if (m.r.Inverse) {
+    if (m.r.Inverse && m.exactUnitCases) {
       const std::vector<C> ones(n, C{1, 0});
       ASSERT_TRUE(m.r.Fn(out, ones, tw, scratch));
       for (std::size_t k = 0; k < n; ++k) {
@@ -124,11 +125,10 @@ TYPED_TEST(Staged, ImpulsesAndOnes) {
   }
 }
 
-// dst = src with a separate scratch: scratch afterwards holds what the plan
-// leaves there.
+// dst = src with a separate scratch: scratch afterwards holds what the plan leaves there.
 TYPED_TEST(Staged, ScratchAfterInPlaceCall) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -137,32 +137,30 @@ TYPED_TEST(Staged, ScratchAfterInPlaceCall) {
     std::vector<C> scratch = scratch0;
     ASSERT_TRUE(m.r.Fn(both, both, tw, scratch));
     switch (m.afterInPlace) {
-    case ScratchAfterInPlace::Untouched:
-      EXPECT_TRUE(bitsEqual<C>(scratch, scratch0));
-      break;
-    case ScratchAfterInPlace::Result:
-      EXPECT_TRUE(bitsEqual<C>(scratch, both));
-      break;
-    case ScratchAfterInPlace::Unscaled: {
-      std::vector<C> scaled = scratch;
-      for (C &c : scaled)
-        c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
-      EXPECT_TRUE(bitsEqual<C>(scaled, both));
-      break;
-    }
-    case ScratchAfterInPlace::Any:
-      EXPECT_FALSE(bitsEqual<C>(scratch, scratch0));
-      break;
+      case ScratchAfterInPlace::Untouched:
+        EXPECT_TRUE(bitsEqual<C>(scratch, scratch0));
+        break;
+      case ScratchAfterInPlace::Result:
+        EXPECT_TRUE(bitsEqual<C>(scratch, both));
+        break;
+      case ScratchAfterInPlace::Unscaled: {
+        std::vector<C> scaled = scratch;
+        for (C& c : scaled) c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
+        EXPECT_TRUE(bitsEqual<C>(scaled, both));
+        break;
+      }
+      case ScratchAfterInPlace::Any:
+        EXPECT_FALSE(bitsEqual<C>(scratch, scratch0));
+        break;
     }
   }
 }
 
-// dst, src and scratch one array where the plan reads all of src before any
-// store; dst one element after src where it reads all of src before storing to
-// dst.
+// dst, src and scratch one array where the plan reads all of src before any store; dst one element
+// after src where it reads all of src before storing to dst.
 TYPED_TEST(Staged, OverlappingBuffers) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -170,8 +168,7 @@ TYPED_TEST(Staged, OverlappingBuffers) {
     if (m.oneArray) {
       std::vector<C> one = input;
       ASSERT_TRUE(m.r.Fn(one, one, tw, one));
-      EXPECT_TRUE(MatchesReference<C>(one, input, m.r.Inverse))
-          << "dst = src = scratch";
+      EXPECT_TRUE(MatchesReference<C>(one, input, m.r.Inverse)) << "dst = src = scratch";
     }
     if (m.readsAllBeforeDst) {
       std::vector<C> shared(n + 1);
@@ -179,21 +176,18 @@ TYPED_TEST(Staged, OverlappingBuffers) {
       std::vector<C> scratch(n);
       const std::span<C> all(shared);
       ASSERT_TRUE(m.r.Fn(all.subspan(1), all.first(n), tw, scratch));
-      EXPECT_TRUE(MatchesReference<C>(all.subspan(1), input, m.r.Inverse))
-          << "dst = src + 1";
+      EXPECT_TRUE(MatchesReference<C>(all.subspan(1), input, m.r.Inverse)) << "dst = src + 1";
     }
   }
 }
 
-// dst and src starting at the same element, src one longer: the same-start
-// members compute in scratch and copy, the alternating ones need no test; both
-// give the separate-array bits. (For the SameSlice members this is not the same
-// view, an overlap outside their contract.)
+// dst and src starting at the same element, src one longer: the same-start members compute in
+// scratch and copy, the alternating ones need no test; both give the separate-array bits. (For the
+// SameSlice members this is not the same view, an overlap outside their contract.)
 TYPED_TEST(Staged, SameStartWithLongerSource) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
-    if (m.test == DstIsSrc::SameSlice)
-      continue;
+  for (const auto& m : StagedMembers<C>()) {
+    if (m.test == DstIsSrc::SameSlice) continue;
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -212,14 +206,12 @@ TYPED_TEST(Staged, SameStartWithLongerSource) {
   }
 }
 
-// The SameSlice members: a same view of N + 5 elements is transformed in its
-// first N elements through scratch; a scratch of N - 1 refuses even with
-// distinct dst and src (CheckRefusals).
+// The SameSlice members: a same view of N + 5 elements is transformed in its first N elements
+// through scratch; a scratch of N - 1 refuses even with distinct dst and src (CheckRefusals).
 TYPED_TEST(Staged, SameSliceViewOfMoreThanN) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
-    if (m.test != DstIsSrc::SameSlice)
-      continue;
+  for (const auto& m : StagedMembers<C>()) {
+    if (m.test != DstIsSrc::SameSlice) continue;
     SCOPED_TRACE(m.r.Name);
     const auto n = static_cast<std::size_t>(m.r.N);
     const std::vector<C> tw = twiddles<C>(m.r.N);
@@ -228,22 +220,19 @@ TYPED_TEST(Staged, SameSliceViewOfMoreThanN) {
     std::vector<C> scratch(n);
     ASSERT_TRUE(m.r.Fn(both, both, tw, scratch));
     EXPECT_TRUE(MatchesReference<C>(std::span<const C>(both).first(n),
-                                    std::span<const C>(input).first(n),
-                                    m.r.Inverse));
-    EXPECT_TRUE(bitsEqual<C>(std::span<const C>(both).subspan(n),
-                             std::span<const C>(input).subspan(n)));
+                                    std::span<const C>(input).first(n), m.r.Inverse));
+    EXPECT_TRUE(
+        bitsEqual<C>(std::span<const C>(both).subspan(n), std::span<const C>(input).subspan(n)));
   }
 }
 
-// The radix-2 loop of the stage rules: spans up to skipUpTo leave the j = 0
-// product out.
+// The radix-2 loop of the stage rules: spans up to skipUpTo leave the j = 0 product out.
 template <class C>
-std::vector<C> radix2Model(std::span<const C> x, std::span<const C> tw,
-                           bool inverse, std::size_t skipUpTo) {
+std::vector<C> radix2Model(std::span<const C> x, std::span<const C> tw, bool inverse,
+                           std::size_t skipUpTo) {
   const std::size_t n = x.size();
   std::vector<C> w(n);
-  const auto table =
-      math::ComputeBitReversalIndices(static_cast<std::int64_t>(n));
+  const auto table = math::ComputeBitReversalIndices(static_cast<std::int64_t>(n));
   for (std::size_t k = 0; k < n / 2; ++k) {
     const C a = x[static_cast<std::size_t>(table[2 * k])];
     const C b = x[static_cast<std::size_t>(table[2 * k + 1])];
@@ -263,21 +252,19 @@ std::vector<C> radix2Model(std::span<const C> x, std::span<const C> tw,
       }
     }
   }
-  for (C &c : w)
-    c = inverse ? scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n)) : c;
+  for (C& c : w) c = inverse ? scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n)) : c;
   return w;
 }
 
-// A twiddle[0] other than (1, 0) reaches the 128- and 512-point radix-2 stages
-// from span 4 on and the 256-point ones only from span 32 on: each member
-// equals the stage-rule model to the bit with that table.
+// A twiddle[0] other than (1, 0) reaches the 128- and 512-point radix-2 stages from span 4 on and
+// the 256-point ones only from span 32 on: each member equals the stage-rule model to the bit with
+// that table.
 TYPED_TEST(Staged, FirstTwiddleReachesTheStagesItShould) {
   using C = TypeParam;
   const std::array<std::size_t, 3> skip{0, 16, 0};
   std::size_t row = 0;
-  for (const auto &m : StagedMembers<C>()) {
-    if (m.test != DstIsSrc::SameSlice)
-      continue;
+  for (const auto& m : StagedMembers<C>()) {
+    if (m.test != DstIsSrc::SameSlice) continue;
     SCOPED_TRACE(m.r.Name);
     std::vector<C> tw = twiddles<C>(m.r.N);
     tw[0] = C{Real<C>(0.75), Real<C>(0.5)};
@@ -285,18 +272,17 @@ TYPED_TEST(Staged, FirstTwiddleReachesTheStagesItShould) {
     std::vector<C> out(input.size());
     std::vector<C> scratch(input.size());
     ASSERT_TRUE(m.r.Fn(out, input, tw, scratch));
-    EXPECT_TRUE(bitsEqual<C>(
-        out, radix2Model<C>(input, tw, m.r.Inverse, skip[row / 2])));
+    EXPECT_TRUE(bitsEqual<C>(out, radix2Model<C>(input, tw, m.r.Inverse, skip[row / 2])));
     ++row;
   }
   EXPECT_EQ(row, 6u);
 }
 
-// Every member other than the 256-point radix-2 pair multiplies by twiddle[0]
-// in some stage: a changed entry 0 changes the result.
+// Every member other than the 256-point radix-2 pair multiplies by twiddle[0] in some stage: a
+// changed entry 0 changes the result.
 TYPED_TEST(Staged, FirstTwiddleIsMultiplied) {
   using C = TypeParam;
-  for (const auto &m : StagedMembers<C>()) {
+  for (const auto& m : StagedMembers<C>()) {
     SCOPED_TRACE(m.r.Name);
     std::vector<C> tw = twiddles<C>(m.r.N);
     const std::vector<C> input = RandomInput<C>(m.r.N, 20);
@@ -310,16 +296,56 @@ TYPED_TEST(Staged, FirstTwiddleIsMultiplied) {
   }
 }
 
-// The 16384-point pairs keep their intermediates in different places; they
-// still agree within single-precision error.
+// The two-factor codelets' sharing rules: the forward ones may take src as scratch (each column is
+// read whole before it is written); the 1024-point inverse may take dst as scratch and then makes
+// no copy.
+TYPED_TEST(Staged, TwoFactorScratchSharing) {
+  using C = TypeParam;
+  struct Case {
+    const char* name;
+    fftypes::CodeletFunc<C> fn;
+    std::int64_t n;
+    bool inverse;
+    bool scratchIsSrc;
+  };
+  const Case cases[] = {
+      {"512 forward, scratch = src",
+       pick<C>(&forwardDIT512Mixed16x32Complex64, &forwardDIT512Mixed16x32Complex128), 512, false,
+       true},
+      {"1024 forward, scratch = src",
+       pick<C>(&forwardDIT1024Mixed32x32Complex64, &forwardDIT1024Mixed32x32Complex128), 1024,
+       false, true},
+      {"1024 inverse, scratch = dst",
+       pick<C>(&inverseDIT1024Mixed32x32Complex64, &inverseDIT1024Mixed32x32Complex128), 1024, true,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<C> tw = twiddles<C>(c.n);
+    const std::vector<C> input = RandomInput<C>(c.n, 25);
+    std::vector<C> apart(input.size());
+    std::vector<C> scratch(input.size());
+    ASSERT_TRUE(c.fn(apart, input, tw, scratch));
+    std::vector<C> src = input;
+    std::vector<C> dst(input.size());
+    if (c.scratchIsSrc) {
+      ASSERT_TRUE(c.fn(dst, src, tw, src));
+    } else {
+      ASSERT_TRUE(c.fn(dst, src, tw, dst));
+    }
+    EXPECT_TRUE(bitsEqual<C>(dst, apart));
+  }
+}
+
+// The 16384-point pairs keep their intermediates in different places; they still agree within
+// single-precision error.
 TEST(StagedExact, SixteenThousandPointsAgreeAcrossPrecisions) {
   InitCodeletRegistration();
   constexpr std::int64_t n = 16384;
   const std::vector<Complex128> input = RandomInput<Complex128>(n, 21);
   std::vector<Complex64> input64(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
-    input64[i] = {static_cast<float>(input[i].re),
-                  static_cast<float>(input[i].im)};
+    input64[i] = {static_cast<float>(input[i].re), static_cast<float>(input[i].im)};
   }
   const auto tw64 = twiddles<Complex64>(n);
   const auto tw128 = twiddles<Complex128>(n);
@@ -331,8 +357,7 @@ TEST(StagedExact, SixteenThousandPointsAgreeAcrossPrecisions) {
   ASSERT_TRUE(forwardDIT16384Radix4Complex128(out128, input, tw128, s128));
   std::vector<Complex64> narrowed(input.size());
   for (std::size_t i = 0; i < input.size(); ++i) {
-    narrowed[i] = {static_cast<float>(out128[i].re),
-                   static_cast<float>(out128[i].im)};
+    narrowed[i] = {static_cast<float>(out128[i].re), static_cast<float>(out128[i].im)};
   }
   EXPECT_TRUE(MatchesReference<Complex64>(out64, input64, false));
   double err = 0;
@@ -346,24 +371,22 @@ TEST(StagedExact, SixteenThousandPointsAgreeAcrossPrecisions) {
   EXPECT_LE(std::sqrt(err / norm), testkit::ErrorBound<Complex64>(n));
 }
 
-// The SSE entries: the SSE codelets' answers through the current table, so a
-// source of N + 1 that the portable members accept is refused; results within
-// rounding of the portable ones.
+// The SSE entries: the SSE codelets' answers through the current table, so a source of N + 1 that
+// the portable members accept is refused; results within rounding of the portable ones.
 TEST(StagedExact, SSEEntriesFollowTheirCallees) {
   InitCodeletRegistration();
-  if (!__builtin_cpu_supports("sse3"))
-    GTEST_SKIP() << "no SSE3";
+  if (!__builtin_cpu_supports("sse3")) GTEST_SKIP() << "no SSE3";
   constexpr std::size_t n = 32768;
   struct Case {
-    const char *name;
-    bool (*entry)(std::span<Complex64>, std::span<const Complex64>,
-                  std::span<const Complex64>, std::span<Complex64>) noexcept;
-    bool (*portable)(std::span<Complex64>, std::span<const Complex64>,
-                     std::span<const Complex64>, std::span<Complex64>) noexcept;
+    const char* name;
+    bool (*entry)(std::span<Complex64>, std::span<const Complex64>, std::span<const Complex64>,
+                  std::span<Complex64>) noexcept;
+    bool (*portable)(std::span<Complex64>, std::span<const Complex64>, std::span<const Complex64>,
+                     std::span<Complex64>) noexcept;
     bool inverse;
   };
   const std::vector<Complex64> tw = twiddles<Complex64>(n);
-  for (const Case &c : {Case{"forward", forwardDIT32768Radix4Then2SSE3Complex64,
+  for (const Case& c : {Case{"forward", forwardDIT32768Radix4Then2SSE3Complex64,
                              forwardDIT32768Radix4Then2Complex64, false},
                         Case{"inverse", inverseDIT32768Radix4Then2SSE3Complex64,
                              inverseDIT32768Radix4Then2Complex64, true}}) {
@@ -375,8 +398,7 @@ TEST(StagedExact, SSEEntriesFollowTheirCallees) {
     EXPECT_EQ(dst[0].re, 5.0F);
     EXPECT_EQ(scratch[0].re, 6.0F);
     EXPECT_TRUE(c.portable(dst, longer, tw, scratch));
-    const std::span<const Complex64> exact =
-        std::span<const Complex64>(longer).first(n);
+    const std::span<const Complex64> exact = std::span<const Complex64>(longer).first(n);
     ASSERT_TRUE(c.entry(dst, exact, tw, scratch));
     EXPECT_TRUE(MatchesReference<Complex64>(dst, exact, c.inverse));
   }
@@ -384,17 +406,12 @@ TEST(StagedExact, SSEEntriesFollowTheirCallees) {
   const std::vector<Complex128> longer = RandomInput<Complex128>(n + 1, 23);
   std::vector<Complex128> dst(n);
   std::vector<Complex128> scratch(n);
-  EXPECT_FALSE(
-      forwardDIT32768Radix4Then2SSE2Complex128(dst, longer, tw128, scratch));
-  EXPECT_FALSE(
-      inverseDIT32768Radix4Then2SSE2Complex128(dst, longer, tw128, scratch));
-  const std::span<const Complex128> exact =
-      std::span<const Complex128>(longer).first(n);
-  ASSERT_TRUE(
-      forwardDIT32768Radix4Then2SSE2Complex128(dst, exact, tw128, scratch));
+  EXPECT_FALSE(forwardDIT32768Radix4Then2SSE2Complex128(dst, longer, tw128, scratch));
+  EXPECT_FALSE(inverseDIT32768Radix4Then2SSE2Complex128(dst, longer, tw128, scratch));
+  const std::span<const Complex128> exact = std::span<const Complex128>(longer).first(n);
+  ASSERT_TRUE(forwardDIT32768Radix4Then2SSE2Complex128(dst, exact, tw128, scratch));
   EXPECT_TRUE(MatchesReference<Complex128>(dst, exact, false));
-  ASSERT_TRUE(
-      inverseDIT32768Radix4Then2SSE2Complex128(dst, exact, tw128, scratch));
+  ASSERT_TRUE(inverseDIT32768Radix4Then2SSE2Complex128(dst, exact, tw128, scratch));
   EXPECT_TRUE(MatchesReference<Complex128>(dst, exact, true));
 }
 
@@ -406,24 +423,24 @@ void onSmallStack(void (*fn)()) {
   pthread_t t;
   ASSERT_EQ(pthread_create(
                 &t, &attr,
-                [](void *f) -> void * {
+                [](void* f) -> void* {
                   reinterpret_cast<void (*)()>(f)();
                   return nullptr;
                 },
-                reinterpret_cast<void *>(fn)),
+                reinterpret_cast<void*>(fn)),
             0);
   pthread_join(t, nullptr);
   pthread_attr_destroy(&attr);
 }
 
-template <class C> void everyMemberOnce(int &failures) {
-  for (const auto &m : StagedMembers<C>()) {
+template <class C>
+void everyMemberOnce(int& failures) {
+  for (const auto& m : StagedMembers<C>()) {
     const std::vector<C> input = RandomInput<C>(m.r.N, 24);
     const std::vector<C> tw = twiddles<C>(m.r.N);
     std::vector<C> out(input.size());
     std::vector<C> scratch(input.size());
-    if (!m.r.Fn(out, input, tw, scratch) ||
-        !MatchesReference<C>(out, input, m.r.Inverse)) {
+    if (!m.r.Fn(out, input, tw, scratch) || !MatchesReference<C>(out, input, m.r.Inverse)) {
       ++failures;
     }
   }
@@ -431,8 +448,8 @@ template <class C> void everyMemberOnce(int &failures) {
 
 int smallStackFailures = 0;
 
-// Every member, both precisions, on a 256 KiB stack (the largest keeps 256 KiB
-// of stage arrays: they must not be on the stack).
+// Every member, both precisions, on a 256 KiB stack (the largest keeps 256 KiB of stage arrays:
+// they must not be on the stack).
 TEST(StagedExact, RunOnASmallStack) {
   InitCodeletRegistration();
   smallStackFailures = 0;
@@ -443,5 +460,5 @@ TEST(StagedExact, RunOnASmallStack) {
   EXPECT_EQ(smallStackFailures, 0);
 }
 
-} // namespace
-} // namespace ostrel::fft::kernels::testing
+}  // namespace
+}  // namespace ostrel::fft::kernels::testing

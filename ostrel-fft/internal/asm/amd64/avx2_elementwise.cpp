@@ -1,5 +1,6 @@
 // Element-wise AVX2 kernels: complex multiply, real scale, and the 384-point helpers (radix-3
 // butterflies across the three blocks of 128 and the twiddles of blocks 1 and 2, in place).
+// Each is written once over the lane operations of its precision.
 
 #include <immintrin.h>
 
@@ -15,40 +16,139 @@ namespace {
 constexpr std::size_t kBlock = 128;
 constexpr std::size_t kPoints = 3 * kBlock;
 
-// Lanes: (re, im) pairs. Sign bits of the imaginary lanes (conjugation) and of the real lanes
-// (after a swap: -i*d = (d.im, -d.re) needs the odd lane negated, +i*d the even one).
-__m256 imagSign4() { return _mm256_castsi256_ps(_mm256_setr_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN)); }
-__m256 realSign4() { return _mm256_castsi256_ps(_mm256_setr_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0)); }
-__m256d imagSign2() { return _mm256_castsi256_pd(_mm256_setr_epi64x(0, INT64_MIN, 0, INT64_MIN)); }
-__m256d realSign2() { return _mm256_castsi256_pd(_mm256_setr_epi64x(INT64_MIN, 0, INT64_MIN, 0)); }
+// Four single-precision complex values per register.
+struct Single {
+  using R = float;
+  using V = __m256;
+  static constexpr std::size_t kPerStep = 4;
+  static V load(const R* p) { return _mm256_loadu_ps(p); }
+  static void store(R* p, V v) { _mm256_storeu_ps(p, v); }
+  static V set1(R x) { return _mm256_set1_ps(x); }
+  static V zero() { return _mm256_setzero_ps(); }
+  static V add(V a, V b) { return _mm256_add_ps(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+  static V flip(V a, V mask) { return _mm256_xor_ps(a, mask); }
+  static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
+  static V dupRe(V a) { return _mm256_moveldup_ps(a); }
+  static V dupIm(V a) { return _mm256_movehdup_ps(a); }
+  static V fmaddsub(V a, V b, V c) { return _mm256_fmaddsub_ps(a, b, c); }
+  // Sign bits of the imaginary (odd) and of the real (even) lanes.
+  static V imagSign() { return _mm256_castsi256_ps(_mm256_setr_epi32(0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN)); }
+  static V realSign() { return _mm256_castsi256_ps(_mm256_setr_epi32(INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0, INT32_MIN, 0)); }
+  static constexpr R kSqrt3Half = 0.8660254f;
+  // tw[2k], tw[2k + 2], ..: the even entries one by one, so nothing past the last is read.
+  static V loadEven(const R* tw, std::size_t k) {
+    const R* e = tw + 4 * k;
+    return _mm256_setr_ps(e[0], e[1], e[4], e[5], e[8], e[9], e[12], e[13]);
+  }
+};
 
-// Four single-precision products a*c - rnd(b*d), a*d + rnd(b*c), the a lanes duplicated.
-__m256 mulFused4(__m256 x, __m256 w) {
-  const __m256 re = _mm256_moveldup_ps(x);
-  const __m256 im = _mm256_movehdup_ps(x);
-  const __m256 swapped = _mm256_permute_ps(w, 0xB1);
-  return _mm256_fmaddsub_ps(re, w, _mm256_mul_ps(im, swapped));
+// Two double-precision complex values per register.
+struct Double {
+  using R = double;
+  using V = __m256d;
+  static constexpr std::size_t kPerStep = 2;
+  static V load(const R* p) { return _mm256_loadu_pd(p); }
+  static void store(R* p, V v) { _mm256_storeu_pd(p, v); }
+  static V set1(R x) { return _mm256_set1_pd(x); }
+  static V zero() { return _mm256_setzero_pd(); }
+  static V add(V a, V b) { return _mm256_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
+  static V flip(V a, V mask) { return _mm256_xor_pd(a, mask); }
+  static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
+  static V dupRe(V a) { return _mm256_movedup_pd(a); }
+  static V dupIm(V a) { return _mm256_permute_pd(a, 0xF); }
+  static V fmaddsub(V a, V b, V c) { return _mm256_fmaddsub_pd(a, b, c); }
+  static V imagSign() { return _mm256_castsi256_pd(_mm256_setr_epi64x(0, INT64_MIN, 0, INT64_MIN)); }
+  static V realSign() { return _mm256_castsi256_pd(_mm256_setr_epi64x(INT64_MIN, 0, INT64_MIN, 0)); }
+  static constexpr R kSqrt3Half = 0.8660254037844386;
+  static V loadEven(const R* tw, std::size_t k) {
+    return _mm256_set_m128d(_mm_loadu_pd(tw + 2 * (2 * k + 2)), _mm_loadu_pd(tw + 2 * (2 * k)));
+  }
+};
+
+// x (a, b) duplicated, w (c, d): re = a*c - rnd(b*d), im = a*d + rnd(b*c).
+template <class L>
+typename L::V mulFused(typename L::V x, typename L::V w) {
+  return L::fmaddsub(L::dupRe(x), w, L::mul(L::dupIm(x), L::swap(w)));
 }
 
-// Two double-precision products, same form.
-__m256d mulFused2(__m256d x, __m256d w) {
-  const __m256d re = _mm256_movedup_pd(x);
-  const __m256d im = _mm256_permute_pd(x, 0xF);
-  const __m256d swapped = _mm256_permute_pd(w, 0x5);
-  return _mm256_fmaddsub_pd(re, w, _mm256_mul_pd(im, swapped));
+// The full steps of dst[i] *= src[i]; returns the first element not done.
+template <class L>
+std::size_t complexMulSteps(typename L::R* dst, const typename L::R* src, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + L::kPerStep <= n; i += L::kPerStep) {
+    L::store(dst + 2 * i, mulFused<L>(L::load(dst + 2 * i), L::load(src + 2 * i)));
+  }
+  return i;
+}
+
+template <class L>
+void scale(typename L::R* dst, std::size_t n, typename L::R scale) {
+  const typename L::V s = L::set1(scale);
+  std::size_t i = 0;
+  for (; i + L::kPerStep <= n; i += L::kPerStep) {
+    L::store(dst + 2 * i, L::mul(L::load(dst + 2 * i), s));
+  }
+  for (; i < n; ++i) {
+    dst[2 * i] = dst[2 * i] * scale;
+    dst[2 * i + 1] = dst[2 * i + 1] * scale;
+  }
+}
+
+template <class L>
+void radix3Butterflies384(typename L::R* data, std::size_t n, bool inverse) {
+  if (n < kPoints) {
+    return;
+  }
+  using V = typename L::V;
+  const V half = L::set1(-0.5);
+  const V root = L::set1(L::kSqrt3Half);
+  // After the swap, -i*d needs the new imaginary part negated, +i*d the new real part.
+  const V rotSign = inverse ? L::realSign() : L::imagSign();
+  for (std::size_t k = 0; k < kBlock; k += L::kPerStep) {
+    typename L::R* p0 = data + 2 * k;
+    typename L::R* p1 = data + 2 * (kBlock + k);
+    typename L::R* p2 = data + 2 * (2 * kBlock + k);
+    const V x0 = L::load(p0);
+    const V x1 = L::load(p1);
+    const V x2 = L::load(p2);
+    const V s = L::add(x1, x2);
+    const V d = L::sub(x1, x2);
+    const V t = L::add(x0, L::mul(s, half));  // not fused
+    const V u = L::mul(L::flip(L::swap(d), rotSign), root);
+    L::store(p0, L::add(x0, s));
+    L::store(p1, L::add(t, u));
+    L::store(p2, L::sub(t, u));
+  }
+}
+
+template <class L>
+void applyTwiddle384(typename L::R* data, std::size_t n, const typename L::R* tw, bool conj) {
+  if (n < kPoints) {
+    return;
+  }
+  using V = typename L::V;
+  const V sign = conj ? L::imagSign() : L::zero();
+  typename L::R* b1 = data + 2 * kBlock;
+  for (std::size_t k = 0; k < kBlock; k += L::kPerStep) {
+    const V w = L::flip(L::load(tw + 2 * k), sign);
+    L::store(b1 + 2 * k, mulFused<L>(L::load(b1 + 2 * k), w));
+  }
+  typename L::R* b2 = data + 2 * 2 * kBlock;
+  for (std::size_t k = 0; k < kBlock; k += L::kPerStep) {
+    const V w = L::flip(L::loadEven(tw, k), sign);
+    L::store(b2 + 2 * k, mulFused<L>(L::load(b2 + 2 * k), w));
+  }
 }
 
 }  // namespace
 
 void complexMulInPlaceComplex64(float* dst, const float* src, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    const __m256 x = _mm256_loadu_ps(dst + 2 * i);
-    const __m256 w = _mm256_loadu_ps(src + 2 * i);
-    _mm256_storeu_ps(dst + 2 * i, mulFused4(x, w));
-  }
-  // One element at a time: both products rounded, then one alternating subtract-add.
-  for (; i < n; ++i) {
+  // The last n mod 4 one at a time: both products rounded, then one alternating subtract-add.
+  for (std::size_t i = complexMulSteps<Single>(dst, src, n); i < n; ++i) {
     const __m128 x = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(dst + 2 * i));
     const __m128 w = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(src + 2 * i));
     const __m128 p = _mm_mul_ps(_mm_moveldup_ps(x), w);
@@ -58,12 +158,8 @@ void complexMulInPlaceComplex64(float* dst, const float* src, std::size_t n) {
 }
 
 void complexMulInPlaceComplex128(double* dst, const double* src, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    const __m256d x = _mm256_loadu_pd(dst + 2 * i);
-    const __m256d w = _mm256_loadu_pd(src + 2 * i);
-    _mm256_storeu_pd(dst + 2 * i, mulFused2(x, w));
-  }
+  // The odd last element is fused too.
+  const std::size_t i = complexMulSteps<Double>(dst, src, n);
   if (i < n) {
     const __m128d x = _mm_loadu_pd(dst + 2 * i);
     const __m128d w = _mm_loadu_pd(src + 2 * i);
@@ -72,119 +168,21 @@ void complexMulInPlaceComplex128(double* dst, const double* src, std::size_t n) 
   }
 }
 
-void scaleComplex64(float* dst, std::size_t n, float scale) {
-  const __m256 s = _mm256_set1_ps(scale);
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    _mm256_storeu_ps(dst + 2 * i, _mm256_mul_ps(_mm256_loadu_ps(dst + 2 * i), s));
-  }
-  for (; i < n; ++i) {
-    dst[2 * i] = dst[2 * i] * scale;
-    dst[2 * i + 1] = dst[2 * i + 1] * scale;
-  }
-}
-
-void scaleComplex128(double* dst, std::size_t n, double scale) {
-  const __m256d s = _mm256_set1_pd(scale);
-  std::size_t i = 0;
-  for (; i + 2 <= n; i += 2) {
-    _mm256_storeu_pd(dst + 2 * i, _mm256_mul_pd(_mm256_loadu_pd(dst + 2 * i), s));
-  }
-  for (; i < n; ++i) {
-    dst[2 * i] = dst[2 * i] * scale;
-    dst[2 * i + 1] = dst[2 * i + 1] * scale;
-  }
-}
+void scaleComplex64(float* dst, std::size_t n, float s) { scale<Single>(dst, n, s); }
+void scaleComplex128(double* dst, std::size_t n, double s) { scale<Double>(dst, n, s); }
 
 void radix3Butterflies384Complex64(float* data, std::size_t n, bool inverse) {
-  if (n < kPoints) {
-    return;
-  }
-  const __m256 half = _mm256_set1_ps(-0.5f);
-  const __m256 root = _mm256_set1_ps(0.8660254f);
-  // -i*d flips the new imaginary part, +i*d the new real part.
-  const __m256 rotSign = inverse ? realSign4() : imagSign4();
-  for (std::size_t k = 0; k < kBlock; k += 4) {
-    float* p0 = data + 2 * k;
-    float* p1 = data + 2 * (kBlock + k);
-    float* p2 = data + 2 * (2 * kBlock + k);
-    const __m256 x0 = _mm256_loadu_ps(p0);
-    const __m256 x1 = _mm256_loadu_ps(p1);
-    const __m256 x2 = _mm256_loadu_ps(p2);
-    const __m256 s = _mm256_add_ps(x1, x2);
-    const __m256 d = _mm256_sub_ps(x1, x2);
-    const __m256 y0 = _mm256_add_ps(x0, s);
-    const __m256 t = _mm256_add_ps(x0, _mm256_mul_ps(s, half));
-    const __m256 rot = _mm256_xor_ps(_mm256_permute_ps(d, 0xB1), rotSign);
-    const __m256 u = _mm256_mul_ps(rot, root);
-    _mm256_storeu_ps(p0, y0);
-    _mm256_storeu_ps(p1, _mm256_add_ps(t, u));
-    _mm256_storeu_ps(p2, _mm256_sub_ps(t, u));
-  }
+  radix3Butterflies384<Single>(data, n, inverse);
 }
-
 void radix3Butterflies384Complex128(double* data, std::size_t n, bool inverse) {
-  if (n < kPoints) {
-    return;
-  }
-  const __m256d half = _mm256_set1_pd(-0.5);
-  const __m256d root = _mm256_set1_pd(0.8660254037844386);
-  const __m256d rotSign = inverse ? realSign2() : imagSign2();
-  for (std::size_t k = 0; k < kBlock; k += 2) {
-    double* p0 = data + 2 * k;
-    double* p1 = data + 2 * (kBlock + k);
-    double* p2 = data + 2 * (2 * kBlock + k);
-    const __m256d x0 = _mm256_loadu_pd(p0);
-    const __m256d x1 = _mm256_loadu_pd(p1);
-    const __m256d x2 = _mm256_loadu_pd(p2);
-    const __m256d s = _mm256_add_pd(x1, x2);
-    const __m256d d = _mm256_sub_pd(x1, x2);
-    const __m256d y0 = _mm256_add_pd(x0, s);
-    const __m256d t = _mm256_add_pd(x0, _mm256_mul_pd(s, half));
-    const __m256d rot = _mm256_xor_pd(_mm256_permute_pd(d, 0x5), rotSign);
-    const __m256d u = _mm256_mul_pd(rot, root);
-    _mm256_storeu_pd(p0, y0);
-    _mm256_storeu_pd(p1, _mm256_add_pd(t, u));
-    _mm256_storeu_pd(p2, _mm256_sub_pd(t, u));
-  }
+  radix3Butterflies384<Double>(data, n, inverse);
 }
 
 void applyTwiddle384Complex64(float* data, std::size_t n, const float* tw, bool conj) {
-  if (n < kPoints) {
-    return;
-  }
-  const __m256 sign = conj ? imagSign4() : _mm256_setzero_ps();
-  float* b1 = data + 2 * kBlock;
-  for (std::size_t k = 0; k < kBlock; k += 4) {
-    const __m256 w = _mm256_xor_ps(_mm256_loadu_ps(tw + 2 * k), sign);
-    _mm256_storeu_ps(b1 + 2 * k, mulFused4(_mm256_loadu_ps(b1 + 2 * k), w));
-  }
-  // Block 2 reads the even entries one by one, so nothing past twiddle[254] is touched.
-  float* b2 = data + 2 * 2 * kBlock;
-  for (std::size_t k = 0; k < kBlock; k += 4) {
-    const float* e = tw + 4 * k;
-    const __m256 g = _mm256_setr_ps(e[0], e[1], e[4], e[5], e[8], e[9], e[12], e[13]);
-    const __m256 w = _mm256_xor_ps(g, sign);
-    _mm256_storeu_ps(b2 + 2 * k, mulFused4(_mm256_loadu_ps(b2 + 2 * k), w));
-  }
+  applyTwiddle384<Single>(data, n, tw, conj);
 }
-
 void applyTwiddle384Complex128(double* data, std::size_t n, const double* tw, bool conj) {
-  if (n < kPoints) {
-    return;
-  }
-  const __m256d sign = conj ? imagSign2() : _mm256_setzero_pd();
-  double* b1 = data + 2 * kBlock;
-  for (std::size_t k = 0; k < kBlock; k += 2) {
-    const __m256d w = _mm256_xor_pd(_mm256_loadu_pd(tw + 2 * k), sign);
-    _mm256_storeu_pd(b1 + 2 * k, mulFused2(_mm256_loadu_pd(b1 + 2 * k), w));
-  }
-  double* b2 = data + 2 * 2 * kBlock;
-  for (std::size_t k = 0; k < kBlock; k += 2) {
-    const __m256d g = _mm256_set_m128d(_mm_loadu_pd(tw + 2 * (2 * k + 2)), _mm_loadu_pd(tw + 2 * (2 * k)));
-    const __m256d w = _mm256_xor_pd(g, sign);
-    _mm256_storeu_pd(b2 + 2 * k, mulFused2(_mm256_loadu_pd(b2 + 2 * k), w));
-  }
+  applyTwiddle384<Double>(data, n, tw, conj);
 }
 
 }  // namespace ostrel::fft::amd64::avx2

@@ -27,7 +27,7 @@ using testkit::CanaryArray;
 
 template <class C>
 bool sameBits(std::span<const C> a, std::span<const C> b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0);
 }
 
 template <class C>
