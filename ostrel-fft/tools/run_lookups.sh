@@ -1,19 +1,15 @@
 #!/bin/sh
-# run_lookups.sh TOOL PENDING GOLDEN... -- RUNNER...: runs, through RUNNER (an emulator and its
-# flags), the forward and inverse transform of every entry the GOLDEN lookup files name, once
-# each, on zero input, four at a time; fails when any entry does not run. Signatures listed in
-# PENDING (codelets not built yet) are passed over.
+# run_lookups.sh TOOL GOLDEN... -- RUNNER...: runs, through RUNNER (an emulator and its flags),
+# the forward and inverse transform of every entry the GOLDEN lookup files name, once each, on
+# zero input, four at a time; fails when any entry does not run.
 set -eu
 tool="$1"
-pending="$2"
-shift 2
+shift
 files=""
 while [ "$1" != "--" ]; do files="$files $1"; shift; done
 shift
 # shellcheck disable=SC2086
-awk -v pending="$pending" '
-  BEGIN { while ((getline s < pending) > 0) if (s != "") skip[s] = 1 }
-  $3 != "-" && !($3 in skip) { print $1, $2, $3 }' $files | sort -u |
+awk '$3 != "-" { print $1, $2, $3 }' $files | sort -u |
   awk '{ print $0, "forward"; print $0, "inverse" }' |
   RUN_TOOL="$tool" RUNNER="$*" xargs -n 4 -P 4 sh -c '
     reg="$1" size="$2" sig="$3" dir="$4"

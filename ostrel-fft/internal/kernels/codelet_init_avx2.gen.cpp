@@ -6,6 +6,7 @@
 #include "ostrel-fft/internal/asm/amd64/avx2.hpp"
 #include "ostrel-fft/internal/kernels/codelet_registry.hpp"
 #include "ostrel-fft/internal/kernels/codelet_rows.hpp"
+#include "ostrel-fft/internal/kernels/dit_384_decomp_128x3_amd64_asm.hpp"
 #include "ostrel-fft/internal/kernels/dit_4_radix4.hpp"
 #include "ostrel-fft/internal/kernels/radix4_avx2.hpp"
 #include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
@@ -44,6 +45,7 @@ constexpr CodeletRow<Complex64> avx2Rows64[] = {
     OSTREL_FIXED(32, AVX2Size32Radix32Complex64Asm, "dit32_radix32_avx2", 25, KernelTypeCore),
     OSTREL_FIXED(32, AVX2Size32Radix2Complex64Asm, "dit32_radix2_avx2", 30, KernelTypeDIT),
     OSTREL_FIXED(64, AVX2Size64Radix2Complex64Asm, "dit64_radix2_avx2", 26, KernelTypeDIT),
+    {384, OSTREL_PAIR(DIT384MixedComplex64), SIMDAVX2, "dit384_mixed_avx2", 25, KernelTypeDIT},
     OSTREL_R4_64(256, Radix4AVX2, "dit256_radix4_avx2", 90),
     OSTREL_R8(256, Complex64, "dit256_radix8ladder_avx2"),
     OSTREL_R4_64(1024, Radix4AVX2, "dit1024_radix4_avx2", 90),
@@ -63,6 +65,7 @@ constexpr CodeletRow<Complex64> avx2Rows64[] = {
 };
 
 constexpr CodeletRow<Complex128> avx2Rows128[] = {
+    {384, OSTREL_PAIR(DIT384MixedComplex128), SIMDAVX2, "dit384_mixed_avx2", 25, KernelTypeDIT},
     {4, OSTREL_PAIR(DIT4Radix4Complex128), SIMDAVX2, "dit4_radix4_avx2", 5, KernelTypeDIT},
     OSTREL_FIXED(8, AVX2Size8Radix8Complex128Asm, "dit8_radix8_avx2", 35, KernelTypeCore),
     OSTREL_FIXED(8, AVX2Size8Radix2Complex128Asm, "dit8_radix2_avx2", 25, KernelTypeDIT),

@@ -10,6 +10,7 @@
 #include "ostrel-fft/internal/kernels/dit_16_radix2.hpp"
 #include "ostrel-fft/internal/kernels/dit_16_radix4.hpp"
 #include "ostrel-fft/internal/kernels/dit_32_radix2.hpp"
+#include "ostrel-fft/internal/kernels/dit_384_decomp_128x3_amd64_asm.hpp"
 #include "ostrel-fft/internal/kernels/dit_32_radix32.hpp"
 #include "ostrel-fft/internal/kernels/dit_32_radix4_then2.hpp"
 #include "ostrel-fft/internal/kernels/dit_4_radix4.hpp"
@@ -21,6 +22,7 @@
 #include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
 #include "ostrel-fft/internal/kernels/split_radix.hpp"
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
+#include "ostrel-fft/internal/kernels/two_factor.hpp"
 
 namespace ostrel::fft::kernels {
 namespace {
@@ -58,13 +60,18 @@ using fftypes::SIMDNone;
   {256, OSTREL_PAIR(DIT256##C), SIMDNone, "dit256_radix2_generic", 10, KernelTypeDIT},            \
   {256, OSTREL_PAIR(DIT256Radix4##C), SIMDNone, "dit256_radix4_generic", 20, KernelTypeDIT},      \
   OSTREL_LADDER(256, "dit256_radix8ladder_generic", C),                                           \
+  {384, OSTREL_PAIR(DIT384Mixed##C), SIMDNone, "dit384_mixed_generic", 20, KernelTypeDIT},        \
   {512, OSTREL_PAIR(DIT512##C), SIMDNone, "dit512_radix2_generic", 10, KernelTypeDIT},            \
   {512, OSTREL_PAIR(DIT512Radix8##C), SIMDNone, "dit512_radix8_generic", prio512r8,               \
    KernelTypeDIT},                                                                                \
   {512, OSTREL_PAIR(DIT512Radix4Then2##C), SIMDNone, "dit512_radix4_then2_generic", 45,           \
    KernelTypeDIT},                                                                                \
+  {512, OSTREL_PAIR(DIT512Mixed16x32##C), SIMDNone, "dit512_radix16x32_generic", 1,               \
+   KernelTypeDIT},                                                                                \
   OSTREL_LADDER(512, "dit512_radix8ladder_generic", C),                                           \
   {1024, OSTREL_PAIR(DIT1024Radix4##C), SIMDNone, "dit1024_radix4_generic", 30, KernelTypeDIT},   \
+  {1024, OSTREL_PAIR(DIT1024Mixed32x32##C), SIMDNone, "dit1024_radix32x32_generic", 1,            \
+   KernelTypeDIT},                                                                                \
   OSTREL_LADDER1024_##C                                                                           \
   {2048, OSTREL_PAIR(DIT2048Radix4Then2##C), SIMDNone, "dit2048_radix4_then2_generic", 20,        \
    KernelTypeDIT},                                                                                \
