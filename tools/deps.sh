@@ -30,6 +30,7 @@ test=(
   libgmock-dev
   googletest
   libbenchmark-dev
+  libfftw3-dev
   libxcb-xtest0-dev
   xvfb
   qemu-user

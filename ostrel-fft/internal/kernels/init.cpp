@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "ostrel-fft/internal/kernels/butterflies.hpp"
+#include "ostrel-fft/internal/kernels/codelet_registry.hpp"
 #include "ostrel-fft/internal/kernels/dit.hpp"
 
 namespace ostrel::fft::kernels {
@@ -11,7 +12,7 @@ void InitCodeletRegistration() noexcept {
   static std::once_flag once;
   std::call_once(once, [] {
     initKernelVariables();
-    // The codelet registration runs here, between the tables and the butterflies' constants.
+    initCodeletRegistry();
     initRadixTables();
   });
 }

@@ -3,8 +3,8 @@
 
 namespace ostrel::fft::kernels {
 
-// The permutation tables and radix-3 constants, then the radix-11, radix-5 and radix-7 cosine
-// and sine tables. Runs its work once however often it is called; no codelet or butterfly may
+// The kernel tables, every codelet entry of both registries (which must exist), then the
+// radix-11, radix-5 and radix-7 cosine and sine tables. Runs its work once however often it is called; no codelet or butterfly may
 // run before it. [load thread]
 void InitCodeletRegistration() noexcept;
 

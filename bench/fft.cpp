@@ -1,0 +1,207 @@
+// The entry a lookup gives on this processor against FFTW's measured plan of the same size, out
+// of place, interleaved complex, both precisions and directions. Twiddle tables, scratch and
+// plans are made before timing. Each pair is first checked against FFTW (whose backward
+// transform is unnormalised) within the library's accuracy bound; then, after the timings, one
+// table: N, precision, direction, signature, our ns, FFTW ns, ours/FFTW.
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ostrel-fft/init/init.hpp"
+#include "ostrel-fft/internal/cpu/cpu.hpp"
+#include "ostrel-fft/internal/kernels/codelet_registry.hpp"
+#include "ostrel-fft/internal/kernels/init.hpp"
+#include "ostrel-fft/internal/memory/aligned.hpp"
+#include "ostrel-fft/internal/registry/registry.hpp"
+
+namespace {
+
+using namespace ostrel::fft;
+using fftypes::Complex128;
+using fftypes::Complex64;
+
+constexpr std::int64_t kSizes[] = {64, 256, 1024, 4096, 16384, 65536};
+
+// FFTW's two precisions behind one face.
+template <class C>
+struct Fftw;
+template <>
+struct Fftw<Complex64> {
+  using Plan = fftwf_plan;
+  static Plan plan(int n, void* in, void* out, int sign) {
+    return fftwf_plan_dft_1d(n, static_cast<fftwf_complex*>(in), static_cast<fftwf_complex*>(out),
+                             sign, FFTW_MEASURE);
+  }
+  static void execute(Plan p) { fftwf_execute(p); }
+  static void* alloc(std::size_t n) { return fftwf_malloc(n * sizeof(Complex64)); }
+  static void free(void* p) { fftwf_free(p); }
+  static constexpr const char* name = "complex64";
+  static constexpr double eps = 0x1p-24;
+};
+template <>
+struct Fftw<Complex128> {
+  using Plan = fftw_plan;
+  static Plan plan(int n, void* in, void* out, int sign) {
+    return fftw_plan_dft_1d(n, static_cast<fftw_complex*>(in), static_cast<fftw_complex*>(out),
+                            sign, FFTW_MEASURE);
+  }
+  static void execute(Plan p) { fftw_execute(p); }
+  static void* alloc(std::size_t n) { return fftw_malloc(n * sizeof(Complex128)); }
+  static void free(void* p) { fftw_free(p); }
+  static constexpr const char* name = "complex128";
+  static constexpr double eps = 0x1p-53;
+};
+
+template <class C>
+const registry::CodeletEntry<C>* lookup(std::int64_t n) {
+  if constexpr (std::is_same_v<C, Complex64>) {
+    return registry::Registry64.value.Lookup(n, cpu::DetectFeatures());
+  } else {
+    return registry::Registry128.value.Lookup(n, cpu::DetectFeatures());
+  }
+}
+
+template <class C>
+memory::AlignedArray<C> aligned(std::int64_t n) {
+  if constexpr (std::is_same_v<C, Complex64>) {
+    return memory::AllocAlignedComplex64(n);
+  } else {
+    return memory::AllocAlignedComplex128(n);
+  }
+}
+
+// One size, precision and direction: our entry with its table and buffers, FFTW's plan.
+template <class C>
+struct Pair {
+  std::int64_t n;
+  bool inverse;
+  const registry::CodeletEntry<C>* entry;
+  std::vector<C> twiddle;
+  memory::AlignedArray<C> src, dst, scratch;
+  C* fIn;
+  C* fOut;
+  typename Fftw<C>::Plan plan;
+  std::string label;
+};
+
+struct Row {
+  std::int64_t n;
+  std::string precision, direction, signature;
+  std::string ours, theirs;  // benchmark names
+};
+
+std::vector<Row> rows;
+std::map<std::string, double> nsByName;
+bool checksFailed = false;
+
+template <class C>
+void addPairs(std::int64_t n) {
+  const auto* entry = lookup<C>(n);
+  if (entry == nullptr) {
+    std::fprintf(stderr, "no entry for %s %lld\n", Fftw<C>::name, static_cast<long long>(n));
+    checksFailed = true;
+    return;
+  }
+  for (const bool inverse : {false, true}) {
+    auto* p = new Pair<C>{n, inverse, entry, kernels::EntryTwiddleTable(*entry, inverse),
+                          aligned<C>(n), aligned<C>(n), aligned<C>(n), nullptr, nullptr, {}, ""};
+    const auto un = static_cast<std::size_t>(n);
+    p->fIn = static_cast<C*>(Fftw<C>::alloc(un));
+    p->fOut = static_cast<C*>(Fftw<C>::alloc(un));
+    p->plan = Fftw<C>::plan(static_cast<int>(n), p->fIn, p->fOut,
+                            inverse ? FFTW_BACKWARD : FFTW_FORWARD);
+    std::mt19937_64 rng(static_cast<std::uint64_t>(n) * 2 + (inverse ? 1 : 0));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (std::size_t i = 0; i < un; ++i) {
+      using R = decltype(C::re);
+      p->src.View[i] = C{static_cast<R>(u(rng)), static_cast<R>(u(rng))};
+      p->fIn[i] = p->src.View[i];
+    }
+    // Ours against FFTW, normalised alike, before anything is timed.
+    const auto fn = inverse ? entry->Inverse : entry->Forward;
+    const bool ran = fn(p->dst.View, p->src.View, p->twiddle, p->scratch.View);
+    Fftw<C>::execute(p->plan);
+    long double errSq = 0, refSq = 0;
+    const long double scale = inverse ? 1.0L / static_cast<long double>(n) : 1.0L;
+    for (std::size_t i = 0; i < un; ++i) {
+      const long double wr = p->fOut[i].re * scale, wi = p->fOut[i].im * scale;
+      const long double dr = p->dst.View[i].re - wr, di = p->dst.View[i].im - wi;
+      errSq += dr * dr + di * di;
+      refSq += wr * wr + wi * wi;
+    }
+    const double err = static_cast<double>(std::sqrt(errSq / refSq));
+    const double bound = 5.0 * std::log2(static_cast<double>(n)) * Fftw<C>::eps;
+    const char* dir = inverse ? "inverse" : "forward";
+    if (!ran || !(err <= bound)) {
+      std::fprintf(stderr, "%s %s %lld %s: %s, relative error %g, bound %g\n", Fftw<C>::name, dir,
+                   static_cast<long long>(n), entry->Signature.c_str(),
+                   ran ? "outside the bound" : "refused", err, bound);
+      checksFailed = true;
+    }
+    const std::string base = std::string(Fftw<C>::name) + "/" + dir + "/" + std::to_string(n);
+    Row row{n, Fftw<C>::name, dir, entry->Signature, "ours/" + base, "fftw/" + base};
+    benchmark::RegisterBenchmark(row.ours.c_str(), [p, fn](benchmark::State& s) {
+      for (auto _ : s) {
+        fn(p->dst.View, p->src.View, p->twiddle, p->scratch.View);
+        benchmark::DoNotOptimize(p->dst.View.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    benchmark::RegisterBenchmark(row.theirs.c_str(), [p](benchmark::State& s) {
+      for (auto _ : s) {
+        Fftw<C>::execute(p->plan);
+        benchmark::DoNotOptimize(p->fOut);
+        benchmark::ClobberMemory();
+      }
+    });
+    rows.push_back(row);
+    // The pairs live until the process ends: the registered benchmarks hold them.
+  }
+}
+
+// Prints as usual and keeps each run's time per iteration in nanoseconds.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) {
+        nsByName[r.benchmark_name()] = r.GetAdjustedRealTime() *
+                                       benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                       benchmark::GetTimeUnitMultiplier(r.time_unit);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitCycleCounterAndRegistries();
+  kernels::InitCodeletRegistration();
+  for (std::int64_t n : kSizes) addPairs<Complex64>(n);
+  for (std::int64_t n : kSizes) addPairs<Complex128>(n);
+  benchmark::Initialize(&argc, argv);
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-6s %-10s %-8s %-30s %12s %12s %9s\n", "N", "precision", "direction",
+              "signature", "ours_ns", "fftw_ns", "ours/fftw");
+  for (const Row& r : rows) {
+    const auto ours = nsByName.find(r.ours), theirs = nsByName.find(r.theirs);
+    if (ours == nsByName.end() || theirs == nsByName.end()) continue;
+    std::printf("%-6lld %-10s %-8s %-30s %12.1f %12.1f %9.2f\n", static_cast<long long>(r.n),
+                r.precision.c_str(), r.direction.c_str(), r.signature.c_str(), ours->second,
+                theirs->second, ours->second / theirs->second);
+  }
+  benchmark::Shutdown();
+  return checksFailed ? 1 : 0;
+}
