@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "ostrel-fft/init/init.hpp"
 #include "ostrel-fft/internal/cpu/cpu.hpp"
 #include "ostrel-fft/internal/kernels/butterflies.hpp"
 #include "ostrel-fft/internal/kernels/dit_8_radix2.hpp"
@@ -452,6 +453,93 @@ TEST_F(Engine, LeafLookupTakesOnlyAVX2EntriesWithBothRoutines) {
   cpu::testing::ScopedForcedFeatures none(sse2);
   EXPECT_EQ(mixedRadixCodelet64(99), nullptr);
   EXPECT_FALSE(codeletSchedulable64(99));
+}
+
+// The leaves of the real registrations, all 16 sizes the leaf serves: the AVX-512 entry where
+// the registration has one for the size, else the AVX2 entry; none once AVX2 is gone, whatever
+// else is left. One wrong row order or a lower-level entry let through changes a signature here.
+struct LeafRow {
+  std::int64_t n;
+  const char* avx2_64;
+  const char* avx2_128;
+  const char* avx512_64;
+  const char* avx512_128;
+};
+constexpr LeafRow kLeafRows[] = {
+    {4, "dit4_radix4_avx2", "dit4_radix4_avx2", "dit4_radix4_avx2", "dit4_radix4_avx2"},
+    {8, "dit8_radix2_avx2", "dit8_radix8_avx2", "dit8_radix8_avx512", "dit8_radix8_avx512"},
+    {16, "dit16_radix2_avx2", "dit16_radix4_avx2", "dit16_radix16_avx512", "dit16_radix4_avx512"},
+    {32, "dit32_radix2_avx2", "dit32_radix4_avx2", "dit32_radix4_then2_avx512",
+     "dit32_radix4_then2_avx512"},
+    {64, "dit64_radix2_avx2", "dit64_radix4_avx2", "dit64_radix2_avx512", "dit64_radix4_avx512"},
+    {128, "dit128_radix4fused_avx2", "dit128_radix4fused_avx2", "dit128_radix8_then2_avx512",
+     "dit128_radix4_then2_avx512"},
+    {256, "dit256_radix8ladder_avx2", "dit256_radix4_avx2", "dit256_radix8ladder_avx512",
+     "dit256_radix8ladder_avx512"},
+    {384, "dit384_mixed_avx2", "dit384_mixed_avx2", "dit384_mixed_avx2", "dit384_mixed_avx2"},
+    {512, "dit512_radix8ladder_avx2", "dit512_radix8ladder_avx2", "dit512_radix8ladder_avx512",
+     "dit512_radix8ladder_avx512"},
+    {1024, "dit1024_radix8ladder_avx2", "dit1024_radix4_avx2", "dit1024_radix8ladder_avx512",
+     "dit1024_radix8ladder_avx512"},
+    {2048, "dit2048_radix8ladder_avx2", "dit2048_radix8ladder_avx2", "dit2048_radix8ladder_avx512",
+     "dit2048_radix8ladder_avx512"},
+    {4096, "dit4096_radix4_avx2", "dit4096_radix4_avx2", "dit4096_radix8ladder_avx512",
+     "dit4096_radix8ladder_avx512"},
+    {8192, "dit8192_radix4_avx2", "dit8192_radix4_avx2", "dit8192_radix8ladder_avx512",
+     "dit8192_radix8ladder_avx512"},
+    {16384, "dit16384_radix4_avx2", "dit16384_radix4_avx2", "dit16384_radix8ladder_avx512",
+     "dit16384_radix8ladder_avx512"},
+    {32768, "dit32768_radix4_avx2", "dit32768_radix8ladder_avx2", "dit32768_radix8ladder_avx512",
+     "dit32768_radix8ladder_avx512"},
+    {65536, "dit65536_radix4_avx2", "dit65536_radix4_avx2", "dit65536_radix4_avx2",
+     "dit65536_radix4_avx2"},
+};
+
+// The signature, or "-" for no leaf; a leaf below AVX2 or missing a routine is reported as such.
+template <class E>
+std::string leafName(const E* e) {
+  if (e == nullptr) return "-";
+  if (e->SIMDLevel < fftypes::SIMDAVX2 || e->Forward == nullptr || e->Inverse == nullptr) {
+    return "below AVX2 or one-way: " + std::string(e->Signature);
+  }
+  return std::string(e->Signature);
+}
+
+TEST_F(Engine, LeafLookupOverTheRealRegistrationsByFeatureSet) {
+  InitCycleCounterAndRegistries();
+  kernels::InitCodeletRegistration();
+  const cpu::Features here = cpu::DetectFeatures();
+  if (!cpu::UsesAVX2(here)) GTEST_SKIP() << "needs AVX2 and FMA";
+  enum Column { kNone, kAVX2, kAVX512 };
+  struct Set {
+    const char* name;
+    bool avx2, fma, avx512;
+    Column expect;
+  };
+  const Set sets[] = {
+      {"without AVX-512", true, true, false, kAVX2},
+      {"AVX2 without FMA", true, false, false, kNone},
+      {"without AVX2 and AVX-512", false, true, false, kNone},
+      {"as detected", true, true, true, kAVX512},  // last: the skip below loses nothing
+  };
+  for (const Set& s : sets) {
+    if (s.expect == kAVX512 && !here.HasAVX512) {
+      GTEST_SKIP() << "no AVX-512: its leaves are not checked";
+    }
+    cpu::Features f = here;
+    f.HasAVX2 = s.avx2;
+    f.HasFMA = s.fma;
+    f.HasAVX512 = s.avx512 && here.HasAVX512;
+    cpu::testing::ScopedForcedFeatures forced(f);
+    for (const LeafRow& r : kLeafRows) {
+      SCOPED_TRACE(std::string(s.name) + ", n = " + std::to_string(r.n));
+      const auto want = [&](const char* avx2, const char* avx512) {
+        return s.expect == kAVX512 ? avx512 : s.expect == kAVX2 ? avx2 : "-";
+      };
+      EXPECT_EQ(leafName(mixedRadixCodelet64(r.n)), want(r.avx2_64, r.avx512_64));
+      EXPECT_EQ(leafName(mixedRadixCodelet128(r.n)), want(r.avx2_128, r.avx512_128));
+    }
+  }
 }
 
 TEST_F(Engine, LeafTwiddleIsOneSharedTablePerSize) {
