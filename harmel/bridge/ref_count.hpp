@@ -12,7 +12,9 @@ namespace harmel::bridge {
 // One object's reference count, shared by all its interfaces. [any-thread]
 class RefCount {
  public:
-  explicit constexpr RefCount(uint32_t initial = 1) noexcept : n_(initial) {}
+  // A new object holds the one reference its creator returns.
+  constexpr RefCount() noexcept : n_(1) {}
+  explicit constexpr RefCount(uint32_t initial) noexcept : n_(initial) {}
 
   // Adds a reference; answers the new count.
   uint32_t Add() noexcept { return n_.fetch_add(1, std::memory_order_relaxed) + 1; }

@@ -68,7 +68,9 @@ AllocationCounts StopWatching() noexcept {
 }  // namespace tarvinchorus::testing
 
 #ifndef TC_PROBE_HOOKS
-// glibc's own allocator under its internal names.
+// glibc's own allocator under its internal names. The replacements are exported from the test
+// program (the build hides symbols by default), so the C++ runtime's operator new reaches them.
+#define TC_PROBE_EXPORT __attribute__((visibility("default")))
 extern "C" {
 void* __libc_malloc(size_t);
 void __libc_free(void*);
@@ -79,29 +81,29 @@ void* __libc_memalign(size_t, size_t);
 using tarvinchorus::testing::noteAllocation;
 using tarvinchorus::testing::noteFree;
 
-void* malloc(size_t n) noexcept {
+TC_PROBE_EXPORT void* malloc(size_t n) noexcept {
   noteAllocation();
   return __libc_malloc(n);
 }
-void free(void* p) noexcept {
+TC_PROBE_EXPORT void free(void* p) noexcept {
   noteFree(p);
   __libc_free(p);
 }
-void* calloc(size_t count, size_t size) noexcept {
+TC_PROBE_EXPORT void* calloc(size_t count, size_t size) noexcept {
   noteAllocation();
   return __libc_calloc(count, size);
 }
-void* realloc(void* p, size_t n) noexcept {
+TC_PROBE_EXPORT void* realloc(void* p, size_t n) noexcept {
   noteAllocation();
   noteFree(p);
   return __libc_realloc(p, n);
 }
-void* memalign(size_t alignment, size_t n) noexcept {
+TC_PROBE_EXPORT void* memalign(size_t alignment, size_t n) noexcept {
   noteAllocation();
   return __libc_memalign(alignment, n);
 }
-void* aligned_alloc(size_t alignment, size_t n) noexcept { return memalign(alignment, n); }
-int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
+TC_PROBE_EXPORT void* aligned_alloc(size_t alignment, size_t n) noexcept { return memalign(alignment, n); }
+TC_PROBE_EXPORT int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
   void* p = memalign(alignment, n);
   if (p == nullptr) return ENOMEM;
   *out = p;

@@ -127,11 +127,16 @@ struct Blocks {
 // The probe itself: it sees the watched thread's allocations and frees, of both kinds.
 TEST(ChorusRealtime, ProbeCountsNewDeleteMallocAndFree) {
   WatchThisThread();
-  // Volatile, so the compiler may not elide the pairs.
-  std::vector<int>* volatile boxed = new std::vector<int>(16);  // the object and its elements
-  delete boxed;
-  void* volatile raw = std::malloc(24);
-  std::free(raw);
+  // Called through volatile function pointers: compilers elide allocation pairs they can see.
+  void* (*volatile allocateObject)(std::size_t) = &::operator new;
+  void (*volatile freeObject)(void*) noexcept = &::operator delete;
+  void* (*volatile allocateArray)(std::size_t) = &::operator new[];
+  void (*volatile freeArray)(void*) noexcept = &::operator delete[];
+  void* (*volatile allocateRaw)(std::size_t) noexcept = &std::malloc;
+  void (*volatile freeRaw)(void*) noexcept = &std::free;
+  freeObject(allocateObject(24));
+  freeArray(allocateArray(48));
+  freeRaw(allocateRaw(24));
   const AllocationCounts counts = StopWatching();
   EXPECT_EQ(counts.allocations, 3);
   EXPECT_EQ(counts.frees, 3);
