@@ -4,42 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "ostrel-fft/internal/fft/engine.hpp"
 #include "ostrel-fft/internal/kernels/dit_8_radix2.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* countedAlloc(std::size_t n) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ostrel::fft::fft {
 namespace {
@@ -77,11 +49,9 @@ void secondTransformsAllocateNothing() {
         }
       };
       run();
-      allocations = 0;
-      counting = true;
+      testkit::StartCountingAllocations();
       run();
-      counting = false;
-      EXPECT_EQ(allocations.load(), 0);
+      EXPECT_EQ(testkit::StopCountingAllocations(), 0);
     }
   }
 }

@@ -5,7 +5,6 @@
 #include "ostrel-fft/internal/fft/engine.hpp"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
+#include "ostrel-fft/internal/testkit/small_stack.hpp"
 
 namespace ostrel::fft::fft {
 namespace {
@@ -588,20 +588,7 @@ void bigTransformOnSmallStack() {
 }
 
 TEST_F(Engine, RunsOnATwoHundredFiftySixKiBStack) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(
-                &t, &attr,
-                [](void*) -> void* {
-                  bigTransformOnSmallStack();
-                  return nullptr;
-                },
-                nullptr),
-            0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
+  testkit::RunOnSmallStack(bigTransformOnSmallStack);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "ostrel-fft/internal/kernels/buffer_checks_test.hpp"
 #include "ostrel-fft/internal/kernels/members_test.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
 #include "ostrel-fft/internal/testkit/canary.hpp"
@@ -24,22 +25,12 @@ template <class C>
 class Contract : public Initialised<C> {};
 TYPED_TEST_SUITE(Contract, ElementTypes);
 
-template <class C>
-std::vector<C> twiddles(std::int64_t n) {
-  return math::ComputeTwiddleFactors<C>(n);
-}
-
 // Accuracy (inverse included), src untouched, guards intact, scratch per the member's rule, no
 // twiddle read above the highest entry, dst = src bit-identical to separate arrays, and each view
 // one short refused with nothing written.
 TYPED_TEST(Contract, DescriptorChecks) {
   ASSERT_EQ(Members<TypeParam>().size(), 24u);
-  for (const auto& m : Members<TypeParam>()) {
-    SCOPED_TRACE(m.r.Name);
-    EXPECT_TRUE(testkit::CheckAccuracy(m.r));
-    EXPECT_TRUE(testkit::CheckInPlace(m.r));
-    EXPECT_TRUE(testkit::CheckRefusals(m.r));
-  }
+  CheckDescriptors(Members<TypeParam>());
 }
 
 // Views three elements longer than N: only dst[0, N) changes (and scratch[0, N) where the member
@@ -127,61 +118,12 @@ TYPED_TEST(Contract, OneNaNReachesEveryOutput) {
   }
 }
 
-// dst = src with a separate scratch: scratch[0, N) afterwards holds what the member's buffer
-// pattern leaves there.
 TYPED_TEST(Contract, ScratchAfterInPlaceCall) {
-  using C = TypeParam;
-  for (const auto& m : Members<C>()) {
-    SCOPED_TRACE(m.r.Name);
-    const auto n = static_cast<std::size_t>(m.r.N);
-    const std::vector<C> tw = twiddles<C>(m.r.N);
-    std::vector<C> both = RandomInput<C>(m.r.N, 12);
-    const std::vector<C> scratch0 = RandomInput<C>(m.r.N, 13);
-    std::vector<C> scratch = scratch0;
-    ASSERT_TRUE(m.r.Fn(both, both, tw, scratch));
-    switch (m.afterInPlace) {
-      case ScratchAfterInPlace::Untouched:
-        EXPECT_TRUE(BitsEqual<C>(scratch, scratch0));
-        break;
-      case ScratchAfterInPlace::Result:
-        EXPECT_TRUE(BitsEqual<C>(scratch, both));
-        break;
-      case ScratchAfterInPlace::Unscaled: {
-        std::vector<C> scaled = scratch;
-        for (C& c : scaled) c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
-        EXPECT_TRUE(BitsEqual<C>(scaled, both));
-        break;
-      }
-      case ScratchAfterInPlace::Any:
-        EXPECT_FALSE(BitsEqual<C>(scratch, scratch0));
-        break;
-    }
-  }
+  CheckScratchAfterInPlaceCall<TypeParam>(Members<TypeParam>());
 }
 
-// dst, src and scratch one array: right for the members that read every input before any store.
-// dst one element after src: right for those that read every input before storing to dst.
 TYPED_TEST(Contract, OverlappingBuffers) {
-  using C = TypeParam;
-  for (const auto& m : Members<C>()) {
-    SCOPED_TRACE(m.r.Name);
-    const auto n = static_cast<std::size_t>(m.r.N);
-    const std::vector<C> tw = twiddles<C>(m.r.N);
-    const std::vector<C> input = RandomInput<C>(m.r.N, 14);
-    if (m.oneArray) {
-      std::vector<C> one = input;
-      ASSERT_TRUE(m.r.Fn(one, one, tw, one));
-      EXPECT_TRUE(MatchesReference<C>(one, input, m.r.Inverse)) << "dst = src = scratch";
-    }
-    if (m.readsAllBeforeDst) {
-      std::vector<C> shared(n + 1);
-      std::copy(input.begin(), input.end(), shared.begin());
-      std::vector<C> scratch(n);
-      const std::span<C> all(shared);
-      ASSERT_TRUE(m.r.Fn(all.subspan(1), all.first(n), tw, scratch));
-      EXPECT_TRUE(MatchesReference<C>(all.subspan(1), input, m.r.Inverse)) << "dst = src + 1";
-    }
-  }
+  CheckOverlappingBuffers<TypeParam>(Members<TypeParam>());
 }
 
 // dst and src beginning at the same element with src one longer: the same-start members compute

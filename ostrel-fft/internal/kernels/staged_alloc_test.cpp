@@ -3,39 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "ostrel-fft/internal/kernels/staged_members_test.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* countedAlloc(std::size_t n) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace ostrel::fft::kernels::testing {
 namespace {
@@ -50,12 +21,11 @@ void secondCallsAllocateNothing() {
     std::vector<C> out(input.size());
     std::vector<C> scratch(input.size());
     ASSERT_TRUE(m.r.Fn(out, input, tw, scratch));
-    allocations = 0;
-    counting = true;
+    testkit::StartCountingAllocations();
     const bool ok = m.r.Fn(out, input, tw, scratch);
-    counting = false;
+    const long allocations = testkit::StopCountingAllocations();
     EXPECT_TRUE(ok);
-    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(allocations, 0);
   }
 }
 

@@ -1,16 +1,17 @@
 // The contract of the staged codelets, checked over the table of all 56, and their exact cases.
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cstring>
 #include <vector>
 
+#include "ostrel-fft/internal/kernels/buffer_checks_test.hpp"
 #include "ostrel-fft/internal/kernels/staged_members_test.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
 #include "ostrel-fft/internal/testkit/canary.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
+#include "ostrel-fft/internal/testkit/small_stack.hpp"
 
 namespace ostrel::fft::kernels::testing {
 namespace {
@@ -32,22 +33,12 @@ bool bitsEqual(std::span<const C> a, std::span<const C> b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(C)) == 0;
 }
 
-template <class C>
-std::vector<C> twiddles(std::int64_t n) {
-  return math::ComputeTwiddleFactors<C>(n);
-}
-
 // Accuracy within the bound with every twiddle entry above the highest one read set to NaN, src
 // untouched, nothing past a view, scratch untouched out of place unless the plan always writes it;
 // dst = src bit-identical to separate arrays; each view one short refused with nothing written.
 TYPED_TEST(Staged, DescriptorChecks) {
   ASSERT_EQ(StagedMembers<TypeParam>().size(), 34u);
-  for (const auto& m : StagedMembers<TypeParam>()) {
-    SCOPED_TRACE(m.r.Name);
-    EXPECT_TRUE(testkit::CheckAccuracy(m.r));
-    EXPECT_TRUE(testkit::CheckInPlace(m.r));
-    EXPECT_TRUE(testkit::CheckRefusals(m.r));
-  }
+  CheckDescriptors(StagedMembers<TypeParam>());
 }
 
 // Views three elements longer than N: src's first N transformed, dst and scratch keep their tails,
@@ -125,60 +116,12 @@ TYPED_TEST(Staged, ImpulsesAndOnes) {
   }
 }
 
-// dst = src with a separate scratch: scratch afterwards holds what the plan leaves there.
 TYPED_TEST(Staged, ScratchAfterInPlaceCall) {
-  using C = TypeParam;
-  for (const auto& m : StagedMembers<C>()) {
-    SCOPED_TRACE(m.r.Name);
-    const auto n = static_cast<std::size_t>(m.r.N);
-    const std::vector<C> tw = twiddles<C>(m.r.N);
-    std::vector<C> both = RandomInput<C>(m.r.N, 12);
-    const std::vector<C> scratch0 = RandomInput<C>(m.r.N, 13);
-    std::vector<C> scratch = scratch0;
-    ASSERT_TRUE(m.r.Fn(both, both, tw, scratch));
-    switch (m.afterInPlace) {
-      case ScratchAfterInPlace::Untouched:
-        EXPECT_TRUE(bitsEqual<C>(scratch, scratch0));
-        break;
-      case ScratchAfterInPlace::Result:
-        EXPECT_TRUE(bitsEqual<C>(scratch, both));
-        break;
-      case ScratchAfterInPlace::Unscaled: {
-        std::vector<C> scaled = scratch;
-        for (C& c : scaled) c = scaleParts(c, Real<C>(1) / static_cast<Real<C>>(n));
-        EXPECT_TRUE(bitsEqual<C>(scaled, both));
-        break;
-      }
-      case ScratchAfterInPlace::Any:
-        EXPECT_FALSE(bitsEqual<C>(scratch, scratch0));
-        break;
-    }
-  }
+  CheckScratchAfterInPlaceCall<TypeParam>(StagedMembers<TypeParam>());
 }
 
-// dst, src and scratch one array where the plan reads all of src before any store; dst one element
-// after src where it reads all of src before storing to dst.
 TYPED_TEST(Staged, OverlappingBuffers) {
-  using C = TypeParam;
-  for (const auto& m : StagedMembers<C>()) {
-    SCOPED_TRACE(m.r.Name);
-    const auto n = static_cast<std::size_t>(m.r.N);
-    const std::vector<C> tw = twiddles<C>(m.r.N);
-    const std::vector<C> input = RandomInput<C>(m.r.N, 14);
-    if (m.oneArray) {
-      std::vector<C> one = input;
-      ASSERT_TRUE(m.r.Fn(one, one, tw, one));
-      EXPECT_TRUE(MatchesReference<C>(one, input, m.r.Inverse)) << "dst = src = scratch";
-    }
-    if (m.readsAllBeforeDst) {
-      std::vector<C> shared(n + 1);
-      std::copy(input.begin(), input.end(), shared.begin());
-      std::vector<C> scratch(n);
-      const std::span<C> all(shared);
-      ASSERT_TRUE(m.r.Fn(all.subspan(1), all.first(n), tw, scratch));
-      EXPECT_TRUE(MatchesReference<C>(all.subspan(1), input, m.r.Inverse)) << "dst = src + 1";
-    }
-  }
+  CheckOverlappingBuffers<TypeParam>(StagedMembers<TypeParam>());
 }
 
 // dst and src starting at the same element, src one longer: the same-start members compute in
@@ -415,24 +358,6 @@ TEST(StagedExact, SSEEntriesFollowTheirCallees) {
   EXPECT_TRUE(MatchesReference<Complex128>(dst, exact, true));
 }
 
-// Runs fn on a thread whose stack is 256 KiB.
-void onSmallStack(void (*fn)()) {
-  pthread_attr_t attr;
-  ASSERT_EQ(pthread_attr_init(&attr), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
-  pthread_t t;
-  ASSERT_EQ(pthread_create(
-                &t, &attr,
-                [](void* f) -> void* {
-                  reinterpret_cast<void (*)()>(f)();
-                  return nullptr;
-                },
-                reinterpret_cast<void*>(fn)),
-            0);
-  pthread_join(t, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
 template <class C>
 void everyMemberOnce(int& failures) {
   for (const auto& m : StagedMembers<C>()) {
@@ -453,7 +378,7 @@ int smallStackFailures = 0;
 TEST(StagedExact, RunOnASmallStack) {
   InitCodeletRegistration();
   smallStackFailures = 0;
-  onSmallStack([] {
+  testkit::RunOnSmallStack([] {
     everyMemberOnce<Complex64>(smallStackFailures);
     everyMemberOnce<Complex128>(smallStackFailures);
   });

@@ -3,38 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "ostrel-fft/internal/registry/registry.hpp"
-
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-
-void* countedAlloc(std::size_t n) {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-}  // namespace
-
-// Every form the library may use (std::stable_sort takes its buffer with the nothrow form), so
-// no block is allocated by one allocator and freed by another.
-void* operator new(std::size_t n) { return countedAlloc(n); }
-void* operator new[](std::size_t n) { return countedAlloc(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-  if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 
 namespace ostrel::fft::registry {
 namespace {
@@ -52,13 +22,11 @@ TEST(Registry, LookupAllocatesNothing) {
   }
   const cpu::Features f = cpu::DetectFeatures();
   long found = 0;
-  allocations = 0;
-  counting = true;
+  testkit::StartCountingAllocations();
   for (int i = 0; i < 1000; ++i) {
     found += r.Lookup(4 << (i % 5), f) != nullptr;
   }
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(testkit::StopCountingAllocations(), 0);
   EXPECT_GT(found, 0);
 }
 

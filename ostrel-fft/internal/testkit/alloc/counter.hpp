@@ -1,0 +1,13 @@
+#pragma once
+// Counts every allocation of the executable through the global operator new, on every thread,
+// between Start and Stop. Linking this package replaces the global operator new and delete.
+
+namespace ostrel::fft::testkit {
+
+// Sets the count to zero and starts counting.
+void StartCountingAllocations();
+
+// Stops counting and returns how many allocations were made since the last Start.
+long StopCountingAllocations();
+
+}  // namespace ostrel::fft::testkit
