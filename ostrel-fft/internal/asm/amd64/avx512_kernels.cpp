@@ -28,6 +28,16 @@ struct VecF {
   static V gat(const float* base, const std::int64_t* idx) {
     return _mm512_castpd_ps(_mm512_i64gather_pd(_mm512_loadu_si512(idx), base, 8));
   }
+  // The same as gat with eight 64-bit loads: on some processors the hardware gather is slower.
+  static V gatLoads(const float* base, const std::int64_t* idx) {
+    __m128d q[4];
+    for (int i = 0; i < 4; ++i)
+      q[i] = _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(base + 2 * idx[2 * i])),
+                          reinterpret_cast<const double*>(base + 2 * idx[2 * i + 1]));
+    const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(q[0]), q[1], 1);
+    const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(q[2]), q[3], 1);
+    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1));
+  }
   static void sct(float* base, const std::int64_t* idx, V v) {
     _mm512_i64scatter_pd(base, _mm512_loadu_si512(idx), _mm512_castps_pd(v), 8);
   }
@@ -87,6 +97,13 @@ struct VecD {
   }
   static V gat(const double* base, const std::int64_t* idx) {
     return _mm512_i64gather_pd(halves(idx), base, 8);
+  }
+  static V gatLoads(const double* base, const std::int64_t* idx) {
+    const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + 2 * idx[0])),
+                                            _mm_loadu_pd(base + 2 * idx[1]), 1);
+    const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + 2 * idx[2])),
+                                            _mm_loadu_pd(base + 2 * idx[3]), 1);
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
   }
   static void sct(double* base, const std::int64_t* idx, V v) {
     _mm512_i64scatter_pd(base, halves(idx), v, 8);
