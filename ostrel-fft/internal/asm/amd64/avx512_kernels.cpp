@@ -504,6 +504,40 @@ void dit8F(const __m512* x, __m512 w1, __m512 w3, bool inverse, __m512* X) {
   join8<Tr>(E, t, X);
 }
 
+// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a: one plain load per row.
+consteval Roots<float, 64> makeCross64F() {
+  Roots<float, 64> r{};
+  for (int a = 0; a < 8; ++a)
+    for (int b = 0; b < 8; ++b)
+      for (int h = 0; h < 2; ++h)
+        r.v[16 * a + 2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + h];
+  return r;
+}
+constexpr Roots<float, 64> kCross64F = makeCross64F();
+
+// Transposes eight rows of eight complex values (64-bit elements) in registers.
+void transpose8x8(const __m512* in, __m512* out) {
+  __m512d r[8], t[8], s[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm512_castps_pd(in[k]);
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = _mm512_unpacklo_pd(r[k], r[k + 1]);
+    t[k + 1] = _mm512_unpackhi_pd(r[k], r[k + 1]);
+  }
+  const __m512i lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+  const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  for (int k = 0; k < 8; k += 4) {
+    for (int j = 0; j < 2; ++j) {
+      s[k + j] = _mm512_permutex2var_pd(t[k + j], lo, t[k + j + 2]);
+      s[k + j + 2] = _mm512_permutex2var_pd(t[k + j], hi, t[k + j + 2]);
+    }
+  }
+  // s[0]: columns 0 | 4 of rows 0..3, s[1]: 1 | 5, s[2]: 2 | 6, s[3]: 3 | 7; s[4..7] rows 4..7.
+  for (int j = 0; j < 4; ++j) {
+    out[j] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0x44));
+    out[j + 4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0xEE));
+  }
+}
+
 // 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows.
 void size64F(float* dst, const float* src, const float* tw, bool inverse) {
   using Tr = VecF;
@@ -511,19 +545,11 @@ void size64F(float* dst, const float* src, const float* tw, bool inverse) {
   __m512 x[8], C[8];
   for (int r = 0; r < 8; ++r) x[r] = Tr::ld(src + 16 * r);
   dit8F(x, w1, w3, inverse, C);
-  float buf[128];
-  Tr::st(buf, C[0]);
   for (int a = 1; a < 8; ++a) {
-    std::int64_t iw[8];
-    for (int b = 0; b < 8; ++b) iw[b] = rootOf<Tr>(64, a * b);
-    const __m512 w = Tr::gat(roots<Tr>(), iw);
-    Tr::st(buf + 16 * a, inverse ? cmulc<Tr>(C[a], w) : cmul<Tr>(C[a], w));
+    const __m512 w = Tr::ld(kCross64F.v + 16 * a);
+    C[a] = inverse ? cmulc<Tr>(C[a], w) : cmul<Tr>(C[a], w);
   }
-  for (int b = 0; b < 8; ++b) {
-    std::int64_t idx[8];
-    for (int a = 0; a < 8; ++a) idx[a] = 8 * a + b;
-    x[b] = Tr::gat(buf, idx);
-  }
+  transpose8x8(C, x);
   dit8F(x, w1, w3, inverse, C);
   for (int c = 0; c < 8; ++c)
     Tr::st(dst + 16 * c, inverse ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
