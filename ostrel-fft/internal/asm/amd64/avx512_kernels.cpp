@@ -325,6 +325,9 @@ void pass2(typename Tr::T* out, const typename Tr::T* in, int count, F at, const
   constexpr int L = Tr::L;
   const T* tw = o.tw ? static_cast<const T*>(o.tw) : roots<Tr>();
   const V s = Tr::set1(static_cast<T>(o.scale));
+  // Unrolled whole (count is a constant of each codelet), so every index below is a constant and
+  // the consecutive test picks plain loads and stores at compile time.
+#pragma GCC unroll 64
   for (int t = 0; t < count; t += L) {
     std::int64_t iu[L], iv[L], iw[L], ou[L], ov[L];
     bool raw[L];
@@ -380,6 +383,9 @@ void pass4(typename Tr::T* out, const typename Tr::T* in, int count, F at, const
   constexpr int L = Tr::L;
   const T* tw = o.tw ? static_cast<const T*>(o.tw) : roots<Tr>();
   const V ws = Tr::set1(static_cast<T>(o.twScale)), s = Tr::set1(static_cast<T>(o.scale));
+  // Unrolled whole (count is a constant of each codelet), so every index below is a constant and
+  // the consecutive test picks plain loads and stores at compile time.
+#pragma GCC unroll 64
   for (int t = 0; t < count; t += L) {
     std::int64_t idx[4][L], iw[4][L], od[4][L];
     bool raw[4][L];
@@ -407,11 +413,13 @@ void pass4(typename Tr::T* out, const typename Tr::T* in, int count, F at, const
 }
 
 // All lanes read value k; put0 stores lane 0 only.
-template <class Tr>
-typename Tr::V bcast(const typename Tr::T* p, std::int64_t k) {
-  std::int64_t idx[Tr::L];
-  for (int l = 0; l < Tr::L; ++l) idx[l] = k;
-  return Tr::gat(p, idx);
+// One broadcast of the value's bits instead of a gather of L equal indices.
+__m512 bcast(const float* p, std::int64_t k) {
+  return _mm512_castpd_ps(_mm512_broadcastsd_pd(
+      _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * k)))));
+}
+__m512d bcast(const double* p, std::int64_t k) {
+  return _mm512_castps_pd(_mm512_broadcast_f32x4(_mm_castpd_ps(_mm_loadu_pd(p + 2 * k))));
 }
 void put0(float* p, __m512 v) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm512_castps512_ps128(v)));
@@ -431,7 +439,7 @@ constexpr std::int64_t rev(std::int64_t i, int bits) {
 void size8Radix8F(float* dst, const float* src, bool inverse) {
   using Tr = VecF;
   __m512 x[8];
-  for (int k = 0; k < 8; ++k) x[k] = bcast<Tr>(src, k);
+  for (int k = 0; k < 8; ++k) x[k] = bcast(src, k);
   __m512 E[4], O[4];
   halves8<Tr>(x, inverse, E, O);
   const __m512 jo3 = rotDir<Tr>(O[3], inverse);
@@ -547,26 +555,52 @@ void dit8F(const __m512* x, __m512 w1, __m512 w3, bool inverse, __m512* X) {
   join8<Tr>(E, t, X);
 }
 
+// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a: one plain load per row.
+consteval Roots<float, 64> makeCross64F() {
+  Roots<float, 64> r{};
+  for (int a = 0; a < 8; ++a)
+    for (int b = 0; b < 8; ++b)
+      for (int h = 0; h < 2; ++h)
+        r.v[16 * a + 2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + h];
+  return r;
+}
+constexpr Roots<float, 64> kCross64F = makeCross64F();
+
+// Transposes eight rows of eight complex values (64-bit elements) in registers.
+void transpose8x8(const __m512* in, __m512* out) {
+  __m512d r[8], t[8], s[8];
+  for (int k = 0; k < 8; ++k) r[k] = _mm512_castps_pd(in[k]);
+  for (int k = 0; k < 8; k += 2) {
+    t[k] = _mm512_unpacklo_pd(r[k], r[k + 1]);
+    t[k + 1] = _mm512_unpackhi_pd(r[k], r[k + 1]);
+  }
+  const __m512i lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
+  const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+  for (int k = 0; k < 8; k += 4) {
+    for (int j = 0; j < 2; ++j) {
+      s[k + j] = _mm512_permutex2var_pd(t[k + j], lo, t[k + j + 2]);
+      s[k + j + 2] = _mm512_permutex2var_pd(t[k + j], hi, t[k + j + 2]);
+    }
+  }
+  // s[0]: columns 0 | 4 of rows 0..3, s[1]: 1 | 5, s[2]: 2 | 6, s[3]: 3 | 7; s[4..7] rows 4..7.
+  for (int j = 0; j < 4; ++j) {
+    out[j] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0x44));
+    out[j + 4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0xEE));
+  }
+}
+
 // 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows.
 void size64F(float* dst, const float* src, const float* tw, bool inverse) {
   using Tr = VecF;
-  const __m512 w1 = bcast<Tr>(tw, 8), w3 = bcast<Tr>(tw, 24);
+  const __m512 w1 = bcast(tw, 8), w3 = bcast(tw, 24);
   __m512 x[8], C[8];
   for (int r = 0; r < 8; ++r) x[r] = Tr::ld(src + 16 * r);
   dit8F(x, w1, w3, inverse, C);
-  float buf[128];
-  Tr::st(buf, C[0]);
   for (int a = 1; a < 8; ++a) {
-    std::int64_t iw[8];
-    for (int b = 0; b < 8; ++b) iw[b] = rootOf<Tr>(64, a * b);
-    const __m512 w = Tr::gat(roots<Tr>(), iw);
-    Tr::st(buf + 16 * a, inverse ? cmulc<Tr>(C[a], w) : cmul<Tr>(C[a], w));
+    const __m512 w = Tr::ld(kCross64F.v + 16 * a);
+    C[a] = inverse ? cmulc<Tr>(C[a], w) : cmul<Tr>(C[a], w);
   }
-  for (int b = 0; b < 8; ++b) {
-    std::int64_t idx[8];
-    for (int a = 0; a < 8; ++a) idx[a] = 8 * a + b;
-    x[b] = Tr::gat(buf, idx);
-  }
+  transpose8x8(C, x);
   dit8F(x, w1, w3, inverse, C);
   for (int c = 0; c < 8; ++c)
     Tr::st(dst + 16 * c, inverse ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
@@ -610,7 +644,7 @@ void radix8Then2F(float* dst, const float* src, const float* tw, bool inverse) {
 void size4D(double* dst, const double* src, bool inverse) {
   using Tr = VecD;
   __m512d y[4];
-  bfly4<Tr>(bcast<Tr>(src, 0), bcast<Tr>(src, 1), bcast<Tr>(src, 2), bcast<Tr>(src, 3), inverse, y);
+  bfly4<Tr>(bcast(src, 0), bcast(src, 1), bcast(src, 2), bcast(src, 3), inverse, y);
   for (int k = 0; k < 4; ++k) put0(dst + 2 * k, inverse ? Tr::mul(y[k], Tr::set1(0.25)) : y[k]);
 }
 
@@ -619,10 +653,10 @@ void size4D(double* dst, const double* src, bool inverse) {
 void size8D(double* dst, const double* src, bool inverse) {
   using Tr = VecD;
   __m512d x[8], F[4], G[4];
-  for (int k = 0; k < 8; ++k) x[k] = bcast<Tr>(src, k);
+  for (int k = 0; k < 8; ++k) x[k] = bcast(src, k);
   halves8<Tr>(x, inverse, F, G);
   for (int k = 0; k < 4; ++k) {
-    __m512d w = bcast<Tr>(roots<Tr>(), rootOf<Tr>(8, k));
+    __m512d w = bcast(roots<Tr>(), rootOf<Tr>(8, k));
     __m512d f = F[k], t;
     if (inverse) {
       w = Tr::mul(w, Tr::set1(0.125));
@@ -726,48 +760,49 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
   radix8Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710678118654757);
 }
 
-// Fixed-size codelets.
-void size8Radix8Complex64(float* dst, const float* src, const float*, bool inverse) {
+// Fixed-size codelets: each flattened, so the lane helpers and their index tables fold into
+// straight-line code.
+[[gnu::flatten]] void size8Radix8Complex64(float* dst, const float* src, const float*, bool inverse) {
   size8Radix8F(dst, src, inverse);
 }
-void size16Radix16Complex64(float* dst, const float* src, const float*, bool inverse) {
+[[gnu::flatten]] void size16Radix16Complex64(float* dst, const float* src, const float*, bool inverse) {
   size16Radix16F(dst, src, inverse);
 }
-void size32Radix4Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
+[[gnu::flatten]] void size32Radix4Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   size32Radix4Then2<VecF>(dst, src, tw, inverse);
 }
-void size64Radix2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
+[[gnu::flatten]] void size64Radix2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   size64F(dst, src, tw, inverse);
 }
-void size64Radix4Complex64(float* dst, const float* src, const float* tw, bool inverse) {
+[[gnu::flatten]] void size64Radix4Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   size64F(dst, src, tw, inverse);
 }
-void size128Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
+[[gnu::flatten]] void size128Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   radix8Then2F<128>(dst, src, tw, inverse);
 }
-void size256Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
+[[gnu::flatten]] void size256Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   radix8Then2F<256>(dst, src, tw, inverse);
 }
-void size4Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
+[[gnu::flatten]] void size4Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
   size4D(dst, src, inverse);
 }
-void size8Radix8Complex128(double* dst, const double* src, const double*, bool inverse) {
+[[gnu::flatten]] void size8Radix8Complex128(double* dst, const double* src, const double*, bool inverse) {
   size8D(dst, src, inverse);
 }
-void size16Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse) {
+[[gnu::flatten]] void size16Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse) {
   double out[32];
   dft16<VecD>(out, src, 0, 1, tw, 1, inverse, inverse, 1.0 / 16);
   copyOut<VecD>(dst, out, 16);
 }
-void size32Radix4Then2Complex128(double* dst, const double* src, const double* tw, bool inverse) {
+[[gnu::flatten]] void size32Radix4Then2Complex128(double* dst, const double* src, const double* tw, bool inverse) {
   size32Radix4Then2<VecD>(dst, src, tw, inverse);
 }
-void size64Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
+[[gnu::flatten]] void size64Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
   double out[128];
   dft64D(out, src, 0, 1, inverse, 1.0 / 64);
   copyOut<VecD>(dst, out, 64);
 }
-void size128Radix4Then2Complex128(double* dst, const double* src, const double*, bool inverse) {
+[[gnu::flatten]] void size128Radix4Then2Complex128(double* dst, const double* src, const double*, bool inverse) {
   size128D(dst, src, inverse);
 }
 
