@@ -167,6 +167,21 @@ TEST(AnySizeKernels, EqualTheScalarScheduleModelBitForBit) {
   if (!ran) GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
 }
 
+// The radix-4 kernels walk the large sizes in cache-sized blocks over several passes.
+TEST(AnySizeKernels, Radix4LargeSizesEqualTheModelBitForBit) {
+  bool ran = false;
+  auto each = [&](const auto& table) {
+    for (const auto& k : table) {
+      if (k.radix != 4 || testkit::MissingLevel(k.level)) continue;
+      ran = true;
+      for (std::int64_t n : {16384, 32768, 65536}) expectAnySizeModel(k, n);
+    }
+  };
+  each(kAnySingle);
+  each(kAnyDouble);
+  if (!ran) GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+}
+
 TEST(AnySizeKernels, FusedEqualsPlainBitForBit) {
   OSTREL_FFT_REQUIRE_LEVEL(fftypes::SIMDAVX2);
   for (std::int64_t n : {32, 128, 2048}) {

@@ -44,6 +44,20 @@ struct VecF {
   }
   // Stores lane 0 only.
   static void put(float* p, V v) { st1(p, _mm256_castsi256_si128(_mm256_castps_si256(v))); }
+  // Value l of y[k] to p + 2·(l·stride + k): a 4 × 4 transpose of the 64-bit values.
+  static void stQuads(float* p, std::int64_t stride, V* y) {
+    const __m256d a = _mm256_castps_pd(y[0]), b = _mm256_castps_pd(y[1]);
+    const __m256d c = _mm256_castps_pd(y[2]), d = _mm256_castps_pd(y[3]);
+    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
+    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
+    _mm256_storeu_pd(reinterpret_cast<double*>(p), _mm256_permute2f128_pd(t0, t2, 0x20));
+    _mm256_storeu_pd(reinterpret_cast<double*>(p + 2 * stride),
+                     _mm256_permute2f128_pd(t1, t3, 0x20));
+    _mm256_storeu_pd(reinterpret_cast<double*>(p + 4 * stride),
+                     _mm256_permute2f128_pd(t0, t2, 0x31));
+    _mm256_storeu_pd(reinterpret_cast<double*>(p + 6 * stride),
+                     _mm256_permute2f128_pd(t1, t3, 0x31));
+  }
   static V add(V a, V b) { return _mm256_add_ps(a, b); }
   static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
   static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
@@ -83,6 +97,13 @@ struct VecD {
     _mm_storeu_pd(base + 2 * idx[1], _mm256_extractf128_pd(v, 1));
   }
   static void put(double* p, V v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
+  // Value l of y[k] to p + 2·(l·stride + k).
+  static void stQuads(double* p, std::int64_t stride, V* y) {
+    _mm256_storeu_pd(p, _mm256_permute2f128_pd(y[0], y[1], 0x20));
+    _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
+    _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
+    _mm256_storeu_pd(p + 2 * stride + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
+  }
   static V add(V a, V b) { return _mm256_add_pd(a, b); }
   static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
   static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
