@@ -726,6 +726,92 @@ void dft64D(double* out, const double* in, std::int64_t off, std::int64_t stride
       o);
 }
 
+// The stage-3 rows of the 64-point double codelet, W64^(a·(4b + l)) in position l of row (b, a),
+// times `fold`; real and imaginary parts stored duplicated, as the fused product uses them.
+struct Rows64D {
+  double re[4][4][8], im[4][4][8];
+};
+consteval Rows64D makeRows64D(double fold) {
+  Rows64D r{};
+  for (int b = 0; b < 4; ++b)
+    for (int a = 1; a < 4; ++a)
+      for (int l = 0; l < 4; ++l) {
+        const std::int64_t i = rootOf<VecD>(64, a * (4 * b + l));
+        r.re[b][a][2 * l] = r.re[b][a][2 * l + 1] = kRootsD.v[2 * i] * fold;
+        r.im[b][a][2 * l] = r.im[b][a][2 * l + 1] = kRootsD.v[2 * i + 1] * fold;
+      }
+  return r;
+}
+// Forward, and inverse with 1/64 folded in (a power of two: the same bits as scaling at run time).
+constexpr Rows64D kRows64D[2] = {makeRows64D(1.0), makeRows64D(1.0 / 64)};
+
+// x·w or x·conj(w) from the duplicated parts of w.
+template <bool Inv>
+__m512d cmulSplit(__m512d x, __m512d re, __m512d im) {
+  const __m512d cross = VecD::mul(VecD::swap(x), im);
+  return Inv ? VecD::fsa(x, re, cross) : VecD::fas(x, re, cross);
+}
+
+// Transposes four registers of four complex values in place.
+void transpose4x4(__m512d& r0, __m512d& r1, __m512d& r2, __m512d& r3) {
+  const __m512d t0 = _mm512_shuffle_f64x2(r0, r1, 0x44), t1 = _mm512_shuffle_f64x2(r0, r1, 0xEE);
+  const __m512d t2 = _mm512_shuffle_f64x2(r2, r3, 0x44), t3 = _mm512_shuffle_f64x2(r2, r3, 0xEE);
+  r0 = _mm512_shuffle_f64x2(t0, t2, 0x88);
+  r1 = _mm512_shuffle_f64x2(t0, t2, 0xDD);
+  r2 = _mm512_shuffle_f64x2(t1, t3, 0x88);
+  r3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+}
+
+// 64 points in sixteen registers, R[r] = values 4r..4r+3 (position a = n mod 4): stage 1 across
+// R[q + 4p], stage 2 across each quartet with W16^(b·c), a 4 × 4 transpose per group so that the
+// positions become k mod 4, stage 3 with the row tables; the same operations as dft64D.
+template <bool Inv>
+void size64DRegs(double* dst, const double* src) {
+  using Tr = VecD;
+  // Every loop unrolled whole, so the arrays live in registers.
+  __m512d R[16], U[16], y[4];
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) R[r] = Tr::ld(src + 8 * r);
+#pragma GCC unroll 16
+  for (int q = 0; q < 4; ++q) {
+    bfly4<Tr>(R[q], R[q + 4], R[q + 8], R[q + 12], Inv, y);
+#pragma GCC unroll 16
+    for (int k1 = 0; k1 < 4; ++k1) U[q + 4 * k1] = y[k1];
+  }
+  // Stage 2 of quartet c leaves output k2 in R[4·k2 + c], so each group of the transpose is
+  // four neighbours.
+#pragma GCC unroll 16
+  for (int c = 0; c < 4; ++c) {
+    __m512d x[4] = {U[4 * c], U[4 * c + 1], U[4 * c + 2], U[4 * c + 3]};
+    if (c != 0) {
+#pragma GCC unroll 16
+      for (int b = 1; b < 4; ++b) {
+        const std::int64_t i = rootOf<Tr>(16, b * c);
+        x[b] = cmulSplit<Inv>(x[b], Tr::set1(kRootsD.v[2 * i]), Tr::set1(kRootsD.v[2 * i + 1]));
+      }
+    }
+    bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
+#pragma GCC unroll 16
+    for (int k2 = 0; k2 < 4; ++k2) R[4 * k2 + c] = y[k2];
+  }
+  const Rows64D& rows = kRows64D[Inv ? 1 : 0];
+#pragma GCC unroll 16
+  for (int b = 0; b < 4; ++b) {
+    __m512d* g = R + 4 * b;
+    transpose4x4(g[0], g[1], g[2], g[3]);
+    __m512d x[4];
+    x[0] = Inv ? Tr::mul(g[0], Tr::set1(1.0 / 64)) : g[0];
+#pragma GCC unroll 16
+    for (int a = 1; a < 4; ++a)
+      x[a] = cmulSplit<Inv>(g[a], Tr::ld(rows.re[b][a]), Tr::ld(rows.im[b][a]));
+    bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
+#pragma GCC unroll 16
+    for (int k3 = 0; k3 < 4; ++k3) U[4 * k3 + b] = y[k3];
+  }
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) Tr::st(dst + 8 * r, U[r]);
+}
+
 void size128D(double* dst, const double* src, bool inverse) {
   using Tr = VecD;
   double eo[256];
@@ -798,9 +884,11 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
   size32Radix4Then2<VecD>(dst, src, tw, inverse);
 }
 [[gnu::flatten]] void size64Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
-  double out[128];
-  dft64D(out, src, 0, 1, inverse, 1.0 / 64);
-  copyOut<VecD>(dst, out, 64);
+  if (inverse) {
+    size64DRegs<true>(dst, src);
+  } else {
+    size64DRegs<false>(dst, src);
+  }
 }
 [[gnu::flatten]] void size128Radix4Then2Complex128(double* dst, const double* src, const double*, bool inverse) {
   size128D(dst, src, inverse);
