@@ -543,67 +543,89 @@ void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src, const typ
       o);
 }
 
-// The 8-point transform of the 64-point frame, one per lane: radix-2 layers on the rows in
-// bit-reversed order, W8 and W8^3 as products with tw[8] and tw[24].
-void dit8F(const __m512* x, __m512 w1, __m512 w3, bool inverse, __m512* X) {
+// The 8-point transform of the 64-point frame, one per lane: the two 4-point halves over the
+// even and the odd rows, W8 and W8^3 as products with tw[8] and tw[24]. Written without the
+// loops of the shared helpers so that nothing of it leaves the registers.
+template <bool Inv>
+void dit8F(const __m512* x, __m512 w1, __m512 w3, __m512* X) {
   using Tr = VecF;
   __m512 E[4], O[4];
-  halves8<Tr>(x, inverse, E, O);
-  const __m512 t[4] = {O[0], inverse ? cmulc<Tr>(O[1], w1) : cmul<Tr>(O[1], w1),
-                       rotDir<Tr>(O[2], inverse),
-                       inverse ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
-  join8<Tr>(E, t, X);
+  bfly4<Tr>(x[0], x[2], x[4], x[6], Inv, E);
+  bfly4<Tr>(x[1], x[3], x[5], x[7], Inv, O);
+  const __m512 t[4] = {O[0], Inv ? cmulc<Tr>(O[1], w1) : cmul<Tr>(O[1], w1), rotDir<Tr>(O[2], Inv),
+                       Inv ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    X[k] = Tr::add(E[k], t[k]);
+    X[k + 4] = Tr::sub(E[k], t[k]);
+  }
 }
 
-// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a: one plain load per row.
-consteval Roots<float, 64> makeCross64F() {
-  Roots<float, 64> r{};
+// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a, with the real parts and the
+// imaginary parts each duplicated, as the fused product uses them: two plain loads per row.
+struct Cross64F {
+  float re[8][16], im[8][16];
+};
+consteval Cross64F makeCross64F() {
+  Cross64F r{};
   for (int a = 0; a < 8; ++a)
     for (int b = 0; b < 8; ++b)
-      for (int h = 0; h < 2; ++h)
-        r.v[16 * a + 2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + h];
+      for (int h = 0; h < 2; ++h) {
+        r.re[a][2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b)];
+        r.im[a][2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + 1];
+      }
   return r;
 }
-constexpr Roots<float, 64> kCross64F = makeCross64F();
+constexpr Cross64F kCross64F = makeCross64F();
 
 // Transposes eight rows of eight complex values (64-bit elements) in registers.
 void transpose8x8(const __m512* in, __m512* out) {
   __m512d r[8], t[8], s[8];
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) r[k] = _mm512_castps_pd(in[k]);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; k += 2) {
     t[k] = _mm512_unpacklo_pd(r[k], r[k + 1]);
     t[k + 1] = _mm512_unpackhi_pd(r[k], r[k + 1]);
   }
   const __m512i lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
   const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; k += 4) {
+#pragma GCC unroll 8
     for (int j = 0; j < 2; ++j) {
       s[k + j] = _mm512_permutex2var_pd(t[k + j], lo, t[k + j + 2]);
       s[k + j + 2] = _mm512_permutex2var_pd(t[k + j], hi, t[k + j + 2]);
     }
   }
   // s[0]: columns 0 | 4 of rows 0..3, s[1]: 1 | 5, s[2]: 2 | 6, s[3]: 3 | 7; s[4..7] rows 4..7.
+#pragma GCC unroll 8
   for (int j = 0; j < 4; ++j) {
     out[j] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0x44));
     out[j + 4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0xEE));
   }
 }
 
-// 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows.
-void size64F(float* dst, const float* src, const float* tw, bool inverse) {
+// 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows; every loop unrolled whole so the
+// arrays live in registers.
+template <bool Inv>
+void size64F(float* dst, const float* src, const float* tw) {
   using Tr = VecF;
   const __m512 w1 = bcast(tw, 8), w3 = bcast(tw, 24);
   __m512 x[8], C[8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) x[r] = Tr::ld(src + 16 * r);
-  dit8F(x, w1, w3, inverse, C);
+  dit8F<Inv>(x, w1, w3, C);
+#pragma GCC unroll 8
   for (int a = 1; a < 8; ++a) {
-    const __m512 w = Tr::ld(kCross64F.v + 16 * a);
-    C[a] = inverse ? cmulc<Tr>(C[a], w) : cmul<Tr>(C[a], w);
+    const __m512 re = Tr::ld(kCross64F.re[a]), im = Tr::ld(kCross64F.im[a]);
+    const __m512 cross = Tr::mul(Tr::swap(C[a]), im);
+    C[a] = Inv ? Tr::fsa(C[a], re, cross) : Tr::fas(C[a], re, cross);
   }
   transpose8x8(C, x);
-  dit8F(x, w1, w3, inverse, C);
-  for (int c = 0; c < 8; ++c)
-    Tr::st(dst + 16 * c, inverse ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
+  dit8F<Inv>(x, w1, w3, C);
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) Tr::st(dst + 16 * c, Inv ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
 }
 
 // 128 and 256 points: radix-2 decimation in time on bit-reversed loads; spans below N/2 take
@@ -858,10 +880,18 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
   size32Radix4Then2<VecF>(dst, src, tw, inverse);
 }
 [[gnu::flatten]] void size64Radix2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  size64F(dst, src, tw, inverse);
+  if (inverse) {
+    size64F<true>(dst, src, tw);
+  } else {
+    size64F<false>(dst, src, tw);
+  }
 }
 [[gnu::flatten]] void size64Radix4Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  size64F(dst, src, tw, inverse);
+  if (inverse) {
+    size64F<true>(dst, src, tw);
+  } else {
+    size64F<false>(dst, src, tw);
+  }
 }
 [[gnu::flatten]] void size128Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   radix8Then2F<128>(dst, src, tw, inverse);
