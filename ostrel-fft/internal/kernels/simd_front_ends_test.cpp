@@ -245,6 +245,11 @@ void expectFrontEndContract(const FrontEnd<C>& f) {
         EXPECT_TRUE(testkit::CheckInPlace(r)) << n;
         EXPECT_TRUE(testkit::CheckRefusals(r)) << n;
       }
+      // In place, the last pass reads the scratch and writes dst; these sizes end in the other
+      // forms of that pass (a radix-4 stage, a radix-2 stage after large radix-8 blocks).
+      if (n == 256 || n == 8192) {
+        EXPECT_TRUE(testkit::CheckInPlace(r)) << n;
+      }
     }
   }
 }
