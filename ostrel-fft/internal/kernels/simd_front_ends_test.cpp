@@ -148,8 +148,10 @@ const AnySize<Complex128> kAnyDouble[] = {
 };
 
 // Sizes covering every schedule: radix-4 alone, with the radix-2 stage, fused after a stage of
-// quarter 16; radix-8 with the radix-4 tail, alone, with the radix-2 tail, several stages.
-constexpr std::int64_t kModelSizes[] = {16, 32, 64, 128, 256, 512, 2048, 4096};
+// quarter 16; radix-8 with the radix-4 tail, alone, with the radix-2 tail, several stages; and
+// the large sizes whose stages run on blocks in another order than the small ones (8192: radix-2
+// tail after stages of large blocks, 16384: radix-4 tail after them, 32768: five radix-8 stages).
+constexpr std::int64_t kModelSizes[] = {16, 32, 64, 128, 256, 512, 2048, 4096, 8192, 16384, 32768};
 
 TEST(AnySizeKernels, EqualTheScalarScheduleModelBitForBit) {
   bool ran = false;
@@ -257,6 +259,11 @@ void expectFrontEndContract(const FrontEnd<C>& f) {
       if (n == f.minimum || n == 2 * f.minimum || n == 1024) {
         EXPECT_TRUE(testkit::CheckInPlace(r)) << n;
         EXPECT_TRUE(testkit::CheckRefusals(r)) << n;
+      }
+      // In place, the last pass reads the scratch and writes dst; these sizes end in the other
+      // forms of that pass (a radix-4 stage, a radix-2 stage after large radix-8 blocks).
+      if (n == 256 || n == 8192) {
+        EXPECT_TRUE(testkit::CheckInPlace(r)) << n;
       }
     }
   }

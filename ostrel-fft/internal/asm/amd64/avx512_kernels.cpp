@@ -543,67 +543,89 @@ void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src, const typ
       o);
 }
 
-// The 8-point transform of the 64-point frame, one per lane: radix-2 layers on the rows in
-// bit-reversed order, W8 and W8^3 as products with tw[8] and tw[24].
-void dit8F(const __m512* x, __m512 w1, __m512 w3, bool inverse, __m512* X) {
+// The 8-point transform of the 64-point frame, one per lane: the two 4-point halves over the
+// even and the odd rows, W8 and W8^3 as products with tw[8] and tw[24]. Written without the
+// loops of the shared helpers so that nothing of it leaves the registers.
+template <bool Inv>
+void dit8F(const __m512* x, __m512 w1, __m512 w3, __m512* X) {
   using Tr = VecF;
   __m512 E[4], O[4];
-  halves8<Tr>(x, inverse, E, O);
-  const __m512 t[4] = {O[0], inverse ? cmulc<Tr>(O[1], w1) : cmul<Tr>(O[1], w1),
-                       rotDir<Tr>(O[2], inverse),
-                       inverse ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
-  join8<Tr>(E, t, X);
+  bfly4<Tr>(x[0], x[2], x[4], x[6], Inv, E);
+  bfly4<Tr>(x[1], x[3], x[5], x[7], Inv, O);
+  const __m512 t[4] = {O[0], Inv ? cmulc<Tr>(O[1], w1) : cmul<Tr>(O[1], w1), rotDir<Tr>(O[2], Inv),
+                       Inv ? cmulc<Tr>(O[3], w3) : cmul<Tr>(O[3], w3)};
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    X[k] = Tr::add(E[k], t[k]);
+    X[k + 4] = Tr::sub(E[k], t[k]);
+  }
 }
 
-// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a: one plain load per row.
-consteval Roots<float, 64> makeCross64F() {
-  Roots<float, 64> r{};
+// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a, with the real parts and the
+// imaginary parts each duplicated, as the fused product uses them: two plain loads per row.
+struct Cross64F {
+  float re[8][16], im[8][16];
+};
+consteval Cross64F makeCross64F() {
+  Cross64F r{};
   for (int a = 0; a < 8; ++a)
     for (int b = 0; b < 8; ++b)
-      for (int h = 0; h < 2; ++h)
-        r.v[16 * a + 2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + h];
+      for (int h = 0; h < 2; ++h) {
+        r.re[a][2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b)];
+        r.im[a][2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + 1];
+      }
   return r;
 }
-constexpr Roots<float, 64> kCross64F = makeCross64F();
+constexpr Cross64F kCross64F = makeCross64F();
 
 // Transposes eight rows of eight complex values (64-bit elements) in registers.
 void transpose8x8(const __m512* in, __m512* out) {
   __m512d r[8], t[8], s[8];
+#pragma GCC unroll 8
   for (int k = 0; k < 8; ++k) r[k] = _mm512_castps_pd(in[k]);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; k += 2) {
     t[k] = _mm512_unpacklo_pd(r[k], r[k + 1]);
     t[k + 1] = _mm512_unpackhi_pd(r[k], r[k + 1]);
   }
   const __m512i lo = _mm512_set_epi64(13, 12, 5, 4, 9, 8, 1, 0);
   const __m512i hi = _mm512_set_epi64(15, 14, 7, 6, 11, 10, 3, 2);
+#pragma GCC unroll 8
   for (int k = 0; k < 8; k += 4) {
+#pragma GCC unroll 8
     for (int j = 0; j < 2; ++j) {
       s[k + j] = _mm512_permutex2var_pd(t[k + j], lo, t[k + j + 2]);
       s[k + j + 2] = _mm512_permutex2var_pd(t[k + j], hi, t[k + j + 2]);
     }
   }
   // s[0]: columns 0 | 4 of rows 0..3, s[1]: 1 | 5, s[2]: 2 | 6, s[3]: 3 | 7; s[4..7] rows 4..7.
+#pragma GCC unroll 8
   for (int j = 0; j < 4; ++j) {
     out[j] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0x44));
     out[j + 4] = _mm512_castpd_ps(_mm512_shuffle_f64x2(s[j], s[j + 4], 0xEE));
   }
 }
 
-// 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows.
-void size64F(float* dst, const float* src, const float* tw, bool inverse) {
+// 64 points as 8 × 8: columns, cross twiddles W64^(a·b), rows; every loop unrolled whole so the
+// arrays live in registers.
+template <bool Inv>
+void size64F(float* dst, const float* src, const float* tw) {
   using Tr = VecF;
   const __m512 w1 = bcast(tw, 8), w3 = bcast(tw, 24);
   __m512 x[8], C[8];
+#pragma GCC unroll 8
   for (int r = 0; r < 8; ++r) x[r] = Tr::ld(src + 16 * r);
-  dit8F(x, w1, w3, inverse, C);
+  dit8F<Inv>(x, w1, w3, C);
+#pragma GCC unroll 8
   for (int a = 1; a < 8; ++a) {
-    const __m512 w = Tr::ld(kCross64F.v + 16 * a);
-    C[a] = inverse ? cmulc<Tr>(C[a], w) : cmul<Tr>(C[a], w);
+    const __m512 re = Tr::ld(kCross64F.re[a]), im = Tr::ld(kCross64F.im[a]);
+    const __m512 cross = Tr::mul(Tr::swap(C[a]), im);
+    C[a] = Inv ? Tr::fsa(C[a], re, cross) : Tr::fas(C[a], re, cross);
   }
   transpose8x8(C, x);
-  dit8F(x, w1, w3, inverse, C);
-  for (int c = 0; c < 8; ++c)
-    Tr::st(dst + 16 * c, inverse ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
+  dit8F<Inv>(x, w1, w3, C);
+#pragma GCC unroll 8
+  for (int c = 0; c < 8; ++c) Tr::st(dst + 16 * c, Inv ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
 }
 
 // 128 and 256 points: radix-2 decimation in time on bit-reversed loads; spans below N/2 take
@@ -726,6 +748,92 @@ void dft64D(double* out, const double* in, std::int64_t off, std::int64_t stride
       o);
 }
 
+// The stage-3 rows of the 64-point double codelet, W64^(a·(4b + l)) in position l of row (b, a),
+// times `fold`; real and imaginary parts stored duplicated, as the fused product uses them.
+struct Rows64D {
+  double re[4][4][8], im[4][4][8];
+};
+consteval Rows64D makeRows64D(double fold) {
+  Rows64D r{};
+  for (int b = 0; b < 4; ++b)
+    for (int a = 1; a < 4; ++a)
+      for (int l = 0; l < 4; ++l) {
+        const std::int64_t i = rootOf<VecD>(64, a * (4 * b + l));
+        r.re[b][a][2 * l] = r.re[b][a][2 * l + 1] = kRootsD.v[2 * i] * fold;
+        r.im[b][a][2 * l] = r.im[b][a][2 * l + 1] = kRootsD.v[2 * i + 1] * fold;
+      }
+  return r;
+}
+// Forward, and inverse with 1/64 folded in (a power of two: the same bits as scaling at run time).
+constexpr Rows64D kRows64D[2] = {makeRows64D(1.0), makeRows64D(1.0 / 64)};
+
+// x·w or x·conj(w) from the duplicated parts of w.
+template <bool Inv>
+__m512d cmulSplit(__m512d x, __m512d re, __m512d im) {
+  const __m512d cross = VecD::mul(VecD::swap(x), im);
+  return Inv ? VecD::fsa(x, re, cross) : VecD::fas(x, re, cross);
+}
+
+// Transposes four registers of four complex values in place.
+void transpose4x4(__m512d& r0, __m512d& r1, __m512d& r2, __m512d& r3) {
+  const __m512d t0 = _mm512_shuffle_f64x2(r0, r1, 0x44), t1 = _mm512_shuffle_f64x2(r0, r1, 0xEE);
+  const __m512d t2 = _mm512_shuffle_f64x2(r2, r3, 0x44), t3 = _mm512_shuffle_f64x2(r2, r3, 0xEE);
+  r0 = _mm512_shuffle_f64x2(t0, t2, 0x88);
+  r1 = _mm512_shuffle_f64x2(t0, t2, 0xDD);
+  r2 = _mm512_shuffle_f64x2(t1, t3, 0x88);
+  r3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+}
+
+// 64 points in sixteen registers, R[r] = values 4r..4r+3 (position a = n mod 4): stage 1 across
+// R[q + 4p], stage 2 across each quartet with W16^(b·c), a 4 × 4 transpose per group so that the
+// positions become k mod 4, stage 3 with the row tables; the same operations as dft64D.
+template <bool Inv>
+void size64DRegs(double* dst, const double* src) {
+  using Tr = VecD;
+  // Every loop unrolled whole, so the arrays live in registers.
+  __m512d R[16], U[16], y[4];
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) R[r] = Tr::ld(src + 8 * r);
+#pragma GCC unroll 16
+  for (int q = 0; q < 4; ++q) {
+    bfly4<Tr>(R[q], R[q + 4], R[q + 8], R[q + 12], Inv, y);
+#pragma GCC unroll 16
+    for (int k1 = 0; k1 < 4; ++k1) U[q + 4 * k1] = y[k1];
+  }
+  // Stage 2 of quartet c leaves output k2 in R[4·k2 + c], so each group of the transpose is
+  // four neighbours.
+#pragma GCC unroll 16
+  for (int c = 0; c < 4; ++c) {
+    __m512d x[4] = {U[4 * c], U[4 * c + 1], U[4 * c + 2], U[4 * c + 3]};
+    if (c != 0) {
+#pragma GCC unroll 16
+      for (int b = 1; b < 4; ++b) {
+        const std::int64_t i = rootOf<Tr>(16, b * c);
+        x[b] = cmulSplit<Inv>(x[b], Tr::set1(kRootsD.v[2 * i]), Tr::set1(kRootsD.v[2 * i + 1]));
+      }
+    }
+    bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
+#pragma GCC unroll 16
+    for (int k2 = 0; k2 < 4; ++k2) R[4 * k2 + c] = y[k2];
+  }
+  const Rows64D& rows = kRows64D[Inv ? 1 : 0];
+#pragma GCC unroll 16
+  for (int b = 0; b < 4; ++b) {
+    __m512d* g = R + 4 * b;
+    transpose4x4(g[0], g[1], g[2], g[3]);
+    __m512d x[4];
+    x[0] = Inv ? Tr::mul(g[0], Tr::set1(1.0 / 64)) : g[0];
+#pragma GCC unroll 16
+    for (int a = 1; a < 4; ++a)
+      x[a] = cmulSplit<Inv>(g[a], Tr::ld(rows.re[b][a]), Tr::ld(rows.im[b][a]));
+    bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
+#pragma GCC unroll 16
+    for (int k3 = 0; k3 < 4; ++k3) U[4 * k3 + b] = y[k3];
+  }
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) Tr::st(dst + 8 * r, U[r]);
+}
+
 void size128D(double* dst, const double* src, bool inverse) {
   using Tr = VecD;
   double eo[256];
@@ -772,10 +880,18 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
   size32Radix4Then2<VecF>(dst, src, tw, inverse);
 }
 [[gnu::flatten]] void size64Radix2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  size64F(dst, src, tw, inverse);
+  if (inverse) {
+    size64F<true>(dst, src, tw);
+  } else {
+    size64F<false>(dst, src, tw);
+  }
 }
 [[gnu::flatten]] void size64Radix4Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  size64F(dst, src, tw, inverse);
+  if (inverse) {
+    size64F<true>(dst, src, tw);
+  } else {
+    size64F<false>(dst, src, tw);
+  }
 }
 [[gnu::flatten]] void size128Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
   radix8Then2F<128>(dst, src, tw, inverse);
@@ -798,9 +914,11 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
   size32Radix4Then2<VecD>(dst, src, tw, inverse);
 }
 [[gnu::flatten]] void size64Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
-  double out[128];
-  dft64D(out, src, 0, 1, inverse, 1.0 / 64);
-  copyOut<VecD>(dst, out, 64);
+  if (inverse) {
+    size64DRegs<true>(dst, src);
+  } else {
+    size64DRegs<false>(dst, src);
+  }
 }
 [[gnu::flatten]] void size128Radix4Then2Complex128(double* dst, const double* src, const double*, bool inverse) {
   size128D(dst, src, inverse);
