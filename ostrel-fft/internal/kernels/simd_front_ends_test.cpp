@@ -72,6 +72,7 @@ std::vector<std::int32_t> spanToVector(std::span<const std::int32_t> s) {
 // One any-size kernel call through its raw span entry.
 template <class C>
 struct AnySize {
+  using Complex = C;
   const char* name;
   fftypes::SIMDLevel level;
   int radix;
@@ -176,7 +177,19 @@ TEST(AnySizeKernels, Radix4LargeSizesEqualTheModelBitForBit) {
     for (const auto& k : table) {
       if (k.radix != 4 || testkit::MissingLevel(k.level)) continue;
       ran = true;
-      for (std::int64_t n : {16384, 32768, 65536}) expectAnySizeModel(k, n);
+      for (std::int64_t n : {16384, 32768, 65536}) {
+        expectAnySizeModel(k, n);
+        // In place the passes run in the scratch and the last one lands in dst.
+        for (bool inverse : {false, true}) {
+          using C = typename std::decay_t<decltype(k)>::Complex;
+          const auto x = testkit::RandomInput<C>(n, 7);
+          const auto tw = radix4Table<C>(n, inverse);
+          std::vector<C> apart(n), inPlace = x, scratch(n);
+          ASSERT_TRUE(k.run(apart, x, tw, scratch, inverse));
+          ASSERT_TRUE(k.run(inPlace, inPlace, tw, scratch, inverse));
+          EXPECT_TRUE(model::sameBits(&apart[0].re, &inPlace[0].re, 2 * n)) << k.name << " " << n;
+        }
+      }
     }
   };
   each(kAnySingle);
