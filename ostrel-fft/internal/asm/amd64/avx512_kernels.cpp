@@ -34,17 +34,20 @@ struct VecF {
   // An 8 x 8 transpose of 64-bit values: pairs, then 128-bit blocks, then 256-bit halves.
   static void stRows8(float* const* rows, const V* y) {
     __m512d a[8], b[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; k += 2) {
       a[k] = _mm512_unpacklo_pd(_mm512_castps_pd(y[k]), _mm512_castps_pd(y[k + 1]));
       a[k + 1] = _mm512_unpackhi_pd(_mm512_castps_pd(y[k]), _mm512_castps_pd(y[k + 1]));
     }
     // b[0..3] from y0..y3, b[4..7] from y4..y7: rows {0,4}, {1,5}, {2,6}, {3,7}.
+#pragma GCC unroll 8
     for (int h = 0; h < 8; h += 4) {
       b[h + 0] = _mm512_shuffle_f64x2(a[h + 0], a[h + 2], 0x88);
       b[h + 1] = _mm512_shuffle_f64x2(a[h + 1], a[h + 3], 0x88);
       b[h + 2] = _mm512_shuffle_f64x2(a[h + 0], a[h + 2], 0xDD);
       b[h + 3] = _mm512_shuffle_f64x2(a[h + 1], a[h + 3], 0xDD);
     }
+#pragma GCC unroll 8
     for (int r = 0; r < 4; ++r) {
       _mm512_storeu_pd(reinterpret_cast<double*>(rows[r]), _mm512_shuffle_f64x2(b[r], b[r + 4], 0x88));
       _mm512_storeu_pd(reinterpret_cast<double*>(rows[r + 4]),
@@ -93,6 +96,7 @@ struct VecD {
   }
   // Two 4 x 4 transposes of 128-bit values (y0..y3 and y4..y7): row l is two vectors.
   static void stRows8(double* const* rows, const V* y) {
+#pragma GCC unroll 8
     for (int h = 0; h < 8; h += 4) {
       const V t0 = _mm512_shuffle_f64x2(y[h], y[h + 1], 0x44);
       const V t1 = _mm512_shuffle_f64x2(y[h], y[h + 1], 0xEE);
