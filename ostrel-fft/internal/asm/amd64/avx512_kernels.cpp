@@ -49,7 +49,8 @@ struct VecF {
     }
 #pragma GCC unroll 8
     for (int r = 0; r < 4; ++r) {
-      _mm512_storeu_pd(reinterpret_cast<double*>(rows[r]), _mm512_shuffle_f64x2(b[r], b[r + 4], 0x88));
+      _mm512_storeu_pd(reinterpret_cast<double*>(rows[r]),
+                       _mm512_shuffle_f64x2(b[r], b[r + 4], 0x88));
       _mm512_storeu_pd(reinterpret_cast<double*>(rows[r + 4]),
                        _mm512_shuffle_f64x2(b[r], b[r + 4], 0xDD));
     }
