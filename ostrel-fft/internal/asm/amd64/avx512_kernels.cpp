@@ -28,37 +28,31 @@ struct VecF {
   static V gat(const float* base, const std::int64_t* idx) {
     return _mm512_castpd_ps(_mm512_i64gather_pd(_mm512_loadu_si512(idx), base, 8));
   }
-  // The same as gat with eight 64-bit loads: on some processors the hardware gather is slower.
-  static V gatLoads(const float* base, const std::int64_t* idx) {
-    __m128d q[4];
-    for (int i = 0; i < 4; ++i)
-      q[i] = _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(base + 2 * idx[2 * i])),
-                          reinterpret_cast<const double*>(base + 2 * idx[2 * i + 1]));
-    const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(q[0]), q[1], 1);
-    const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(q[2]), q[3], 1);
-    return _mm512_castpd_ps(_mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1));
-  }
   static void sct(float* base, const std::int64_t* idx, V v) {
     _mm512_i64scatter_pd(base, _mm512_loadu_si512(idx), _mm512_castps_pd(v), 8);
   }
   // An 8 x 8 transpose of 64-bit values: pairs, then 128-bit blocks, then 256-bit halves.
-  static void stRows8(float* p, const V* y) {
+  static void stRows8(float* const* rows, const V* y) {
     __m512d a[8], b[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; k += 2) {
       a[k] = _mm512_unpacklo_pd(_mm512_castps_pd(y[k]), _mm512_castps_pd(y[k + 1]));
       a[k + 1] = _mm512_unpackhi_pd(_mm512_castps_pd(y[k]), _mm512_castps_pd(y[k + 1]));
     }
     // b[0..3] from y0..y3, b[4..7] from y4..y7: rows {0,4}, {1,5}, {2,6}, {3,7}.
+#pragma GCC unroll 8
     for (int h = 0; h < 8; h += 4) {
       b[h + 0] = _mm512_shuffle_f64x2(a[h + 0], a[h + 2], 0x88);
       b[h + 1] = _mm512_shuffle_f64x2(a[h + 1], a[h + 3], 0x88);
       b[h + 2] = _mm512_shuffle_f64x2(a[h + 0], a[h + 2], 0xDD);
       b[h + 3] = _mm512_shuffle_f64x2(a[h + 1], a[h + 3], 0xDD);
     }
-    double* q = reinterpret_cast<double*>(p);
+#pragma GCC unroll 8
     for (int r = 0; r < 4; ++r) {
-      _mm512_storeu_pd(q + 8 * r, _mm512_shuffle_f64x2(b[r], b[r + 4], 0x88));
-      _mm512_storeu_pd(q + 8 * (r + 4), _mm512_shuffle_f64x2(b[r], b[r + 4], 0xDD));
+      _mm512_storeu_pd(reinterpret_cast<double*>(rows[r]),
+                       _mm512_shuffle_f64x2(b[r], b[r + 4], 0x88));
+      _mm512_storeu_pd(reinterpret_cast<double*>(rows[r + 4]),
+                       _mm512_shuffle_f64x2(b[r], b[r + 4], 0xDD));
     }
   }
   static V add(V a, V b) { return _mm512_add_ps(a, b); }
@@ -98,28 +92,21 @@ struct VecD {
   static V gat(const double* base, const std::int64_t* idx) {
     return _mm512_i64gather_pd(halves(idx), base, 8);
   }
-  static V gatLoads(const double* base, const std::int64_t* idx) {
-    const __m256d lo = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + 2 * idx[0])),
-                                            _mm_loadu_pd(base + 2 * idx[1]), 1);
-    const __m256d hi = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(base + 2 * idx[2])),
-                                            _mm_loadu_pd(base + 2 * idx[3]), 1);
-    return _mm512_insertf64x4(_mm512_castpd256_pd512(lo), hi, 1);
-  }
   static void sct(double* base, const std::int64_t* idx, V v) {
     _mm512_i64scatter_pd(base, halves(idx), v, 8);
   }
   // Two 4 x 4 transposes of 128-bit values (y0..y3 and y4..y7): row l is two vectors.
-  static void stRows8(double* p, const V* y) {
+  static void stRows8(double* const* rows, const V* y) {
+#pragma GCC unroll 8
     for (int h = 0; h < 8; h += 4) {
       const V t0 = _mm512_shuffle_f64x2(y[h], y[h + 1], 0x44);
       const V t1 = _mm512_shuffle_f64x2(y[h], y[h + 1], 0xEE);
       const V t2 = _mm512_shuffle_f64x2(y[h + 2], y[h + 3], 0x44);
       const V t3 = _mm512_shuffle_f64x2(y[h + 2], y[h + 3], 0xEE);
-      double* q = p + 2 * h;
-      _mm512_storeu_pd(q, _mm512_shuffle_f64x2(t0, t2, 0x88));
-      _mm512_storeu_pd(q + 16, _mm512_shuffle_f64x2(t0, t2, 0xDD));
-      _mm512_storeu_pd(q + 32, _mm512_shuffle_f64x2(t1, t3, 0x88));
-      _mm512_storeu_pd(q + 48, _mm512_shuffle_f64x2(t1, t3, 0xDD));
+      _mm512_storeu_pd(rows[0] + 2 * h, _mm512_shuffle_f64x2(t0, t2, 0x88));
+      _mm512_storeu_pd(rows[1] + 2 * h, _mm512_shuffle_f64x2(t0, t2, 0xDD));
+      _mm512_storeu_pd(rows[2] + 2 * h, _mm512_shuffle_f64x2(t1, t3, 0x88));
+      _mm512_storeu_pd(rows[3] + 2 * h, _mm512_shuffle_f64x2(t1, t3, 0xDD));
     }
   }
   static V add(V a, V b) { return _mm512_add_pd(a, b); }
