@@ -605,9 +605,7 @@ void size64F(float* dst, const float* src, const float* tw) {
   dit8F<Inv>(x, w1, w3, C);
 #pragma GCC unroll 8
   for (int a = 1; a < 8; ++a) {
-    const __m512 re = Tr::ld(kCross64F.re[a]), im = Tr::ld(kCross64F.im[a]);
-    const __m512 cross = Tr::mul(Tr::swap(C[a]), im);
-    C[a] = Inv ? Tr::fsa(C[a], re, cross) : Tr::fas(C[a], re, cross);
+    C[a] = cmulSplit<Tr, Inv>(C[a], Tr::ld(kCross64F.re[a]), Tr::ld(kCross64F.im[a]));
   }
   transpose8x8(C, x);
   dit8F<Inv>(x, w1, w3, C);
@@ -754,13 +752,6 @@ consteval Rows64D makeRows64D(double fold) {
 // Forward, and inverse with 1/64 folded in (a power of two: the same bits as scaling at run time).
 constexpr Rows64D kRows64D[2] = {makeRows64D(1.0), makeRows64D(1.0 / 64)};
 
-// x·w or x·conj(w) from the duplicated parts of w.
-template <bool Inv>
-__m512d cmulSplit(__m512d x, __m512d re, __m512d im) {
-  const __m512d cross = VecD::mul(VecD::swap(x), im);
-  return Inv ? VecD::fsa(x, re, cross) : VecD::fas(x, re, cross);
-}
-
 // Transposes four registers of four complex values in place.
 void transpose4x4(__m512d& r0, __m512d& r1, __m512d& r2, __m512d& r3) {
   const __m512d t0 = _mm512_shuffle_f64x2(r0, r1, 0x44), t1 = _mm512_shuffle_f64x2(r0, r1, 0xEE);
@@ -796,7 +787,7 @@ void size64DRegs(double* dst, const double* src) {
 #pragma GCC unroll 16
       for (int b = 1; b < 4; ++b) {
         const std::int64_t i = rootOf<Tr>(16, b * c);
-        x[b] = cmulSplit<Inv>(x[b], Tr::set1(kRootsD.v[2 * i]), Tr::set1(kRootsD.v[2 * i + 1]));
+        x[b] = cmulSplit<Tr, Inv>(x[b], Tr::set1(kRootsD.v[2 * i]), Tr::set1(kRootsD.v[2 * i + 1]));
       }
     }
     bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
@@ -812,7 +803,7 @@ void size64DRegs(double* dst, const double* src) {
     x[0] = Inv ? Tr::mul(g[0], Tr::set1(1.0 / 64)) : g[0];
 #pragma GCC unroll 16
     for (int a = 1; a < 4; ++a)
-      x[a] = cmulSplit<Inv>(g[a], Tr::ld(rows.re[b][a]), Tr::ld(rows.im[b][a]));
+      x[a] = cmulSplit<Tr, Inv>(g[a], Tr::ld(rows.re[b][a]), Tr::ld(rows.im[b][a]));
     bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
 #pragma GCC unroll 16
     for (int k3 = 0; k3 < 4; ++k3) U[4 * k3 + b] = y[k3];
