@@ -16,7 +16,7 @@ void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, 
 
   int total = 0;
   for (const chorusGlyph* g : glyphs) total += g->advance;
-  int x = c == 1 ? ((width - total / captionScale) / 2) * captionScale : (cw - total) / 2;
+  int x = captionStart(c, width, total);
 
   for (const chorusGlyph* g : glyphs) {
     if (g->mask.empty()) continue;
@@ -81,7 +81,8 @@ void paintChorusCaptions(std::span<uint32_t, panelPixels> pixels, const chorusFo
   for (std::size_t i = 0; i < controlCount; ++i) {
     const chorusLabelBox& box = chorusLabelBounds[i];
     const chorusGlyph* heading = &font.headings[i];
-    paintCaption(font, pixels, box.left, 8, box.width, 25, {&heading, 1}, scratch);
+    paintCaption(font, pixels, box.left, headingTop, box.width, headingRows, {&heading, 1},
+                 scratch);
 
     std::array<const chorusGlyph*, 17> run{};
     std::size_t n = 0;
