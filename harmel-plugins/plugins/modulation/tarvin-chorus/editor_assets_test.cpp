@@ -242,11 +242,14 @@ TEST(ChorusFonts, TheColourSetIsTheGreyCoverageTintedPerChannel) {
   // Stages is fitted to its box by each set's own centring, at 72 in the grey set and 73 in the
   // colour set; every other caption has the same size in both.
   for (size_t i : {0, 2, 3, 4}) same(grey.headings[i], colour.headings[i]);
-  chorusGlyph stages73;
-  for (char c : std::string("Stages")) stages73.advance += fontstore::RenderGlyph(c, 73, false).Advance;
-  stages73.mask = fontstore::Cell("Stages", 73, false, stages73.advance + 2 * captionPad,
-                                  captionScale * 25, captionPad, fontstore::Metrics(75, false).Ascent, 1);
-  same(stages73, colour.headings[1]);
+  chorusGlyph stages;
+  for (char c : std::string("Stages")) {
+    stages.advance += fontstore::RenderGlyph(c, 73, false).Advance;
+  }
+  const int baseline = fontstore::Metrics(75, false).Ascent;
+  stages.mask = fontstore::Cell("Stages", 73, false, stages.advance + 2 * captionPad,
+                                captionScale * 25, captionPad, baseline, 1);
+  same(stages, colour.headings[1]);
   same(grey.values['7'], colour.values['7']);
   same(grey.hertz, colour.hertz);
   // Full coverage occurs and gives the ink itself.
