@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,31 +112,50 @@ void expectInkOnlyIn(const panel& px, const box& b) {
   EXPECT_GT(inked, 0);
 }
 
+// The mask columns of a glyph's first and last ink ({0, -1} for none); fails when ink touches
+// the edge of the glyph's own mask (the rendering cut it there).
+struct inkSpan {
+  int first = 0, last = -1;
+};
+
+inkSpan inkOf(const chorusGlyph& g, int channels) {
+  static std::map<const chorusGlyph*, inkSpan> known;  // the sets live as long as the program
+  if (auto it = known.find(&g); it != known.end()) return it->second;
+  inkSpan span{g.advance + 16, -1};
+  const int maskWidth = g.advance + 16;
+  const int rows = g.mask.empty() ? 0 : static_cast<int>(g.mask.size()) / (maskWidth * channels);
+  for (int r = 0; r < rows; ++r) {
+    for (int k = 0; k < maskWidth; ++k) {
+      bool ink = false;
+      for (int c = 0; c < channels; ++c) {
+        ink |= g.mask[static_cast<std::size_t>((r * maskWidth + k) * channels + c)] != 0;
+      }
+      if (!ink) continue;
+      EXPECT_TRUE(r > 0 && r < rows - 1 && k > 0 && k < maskWidth - 1)
+          << "ink on the mask's edge at " << k << ", " << r;
+      span.first = std::min(span.first, k);
+      span.last = std::max(span.last, k);
+    }
+  }
+  if (span.last < 0) span = {};
+  known[&g] = span;
+  return span;
+}
+
 // The run's ink placed by the centring rule, in supersampled columns of its box: the run starts
 // at ((W - total / 4) / 2) x 4 in the grey set and at (4W - total) / 2 in the colour set
-// (integer division toward zero). Fails when ink would fall outside the box's 4W columns, or
-// when a glyph's ink touches the edge of its own mask (the rendering cut it there).
+// (integer division toward zero), each glyph's mask 8 columns left of its pen. Fails when ink
+// would fall outside the box's 4W columns.
 void expectRunFits(const std::vector<const chorusGlyph*>& run, int channels, int width) {
   int total = 0;
   for (const chorusGlyph* g : run) total += g->advance;
   int x = channels == 1 ? ((width - total / 4) / 2) * 4 : (4 * width - total) / 2;
   for (const chorusGlyph* g : run) {
     if (g->mask.empty()) continue;
-    const int maskWidth = g->advance + 16;
-    const int rows = static_cast<int>(g->mask.size()) / (maskWidth * channels);
-    for (int r = 0; r < rows; ++r) {
-      for (int k = 0; k < maskWidth; ++k) {
-        bool ink = false;
-        for (int c = 0; c < channels; ++c) {
-          ink |= g->mask[static_cast<std::size_t>((r * maskWidth + k) * channels + c)] != 0;
-        }
-        if (!ink) continue;
-        ASSERT_TRUE(r > 0 && r < rows - 1 && k > 0 && k < maskWidth - 1)
-            << "ink on the mask's edge at " << k << ", " << r;
-        const int column = x - 8 + k;
-        ASSERT_TRUE(column >= 0 && column < 4 * width)
-            << "ink at supersampled column " << column << " of " << 4 * width;
-      }
+    const inkSpan ink = inkOf(*g, channels);
+    if (ink.last >= ink.first) {
+      EXPECT_GE(x - 8 + ink.first, 0) << "ink left of the box";
+      EXPECT_LT(x - 8 + ink.last, 4 * width) << "ink right of the box, " << 4 * width << " wide";
     }
     x += g->advance;
   }
@@ -212,7 +233,7 @@ TEST(ChorusCaptions, EveryReadoutInkStaysInItsBoxAndIsDrawnAsBefore) {
         paintChorusCaptions(px, bare, r.legacy, onlyReadout(dial, text), scratch);
         sum = checksum(px, b, sum);
         expectRunFits(runOf(font, dial, text), font.channels, b.width);
-        if (HasFatalFailure()) return;
+        if (HasFailure()) return;
       }
       expectInkOnlyIn(px, b);
       EXPECT_EQ(sum, r.sums[static_cast<std::size_t>(dial)]) << std::hex << sum;

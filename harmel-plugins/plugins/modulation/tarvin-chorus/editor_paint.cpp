@@ -9,6 +9,9 @@ namespace tarvinchorus {
 void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, int top,
                   int width, int height, std::span<const chorusGlyph* const> glyphs,
                   std::vector<uint8_t>& scratch) {
+  // A run without ink leaves the box as it is: no canvas to fill and average.
+  const auto blank = [](const chorusGlyph* g) { return g->mask.empty(); };
+  if (std::all_of(glyphs.begin(), glyphs.end(), blank)) return;
   const int c = font.channels;
   const int cw = captionScale * width;
   const int ch = captionScale * height;
