@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
@@ -73,29 +74,92 @@ DialStrip decodeEmbeddedStrip() { return detail::decodeDialStrip(detail::chorusK
 
 constinit support::Lazy<DialStrip> dialStrip{decodeEmbeddedStrip};
 
-// One caption run at size (pixels) in a box of rows output rows, rendered captionScale times
-// larger, regular weight.
-chorusGlyph renderGlyph(std::string_view text, int rows, double size, int channels) {
-  const int ascent = fontstore::Metrics(size, false).Ascent;
+constexpr double headingSize = 75;
+constexpr double valueSize = 64;
+constexpr int valueRows = 20;
+
+// The 1-channel coverage of one caption run at size (pixels) for a box of rows output rows,
+// rendered captionScale times larger, regular weight, on the given baseline: advance + 2 x
+// captionPad columns, the run drawn from column captionPad. uncut: no glyph's bounds reach
+// outside that mask.
+struct coverage {
   int advance = 0;
-  for (unsigned char c : text) advance += fontstore::RenderGlyph(char32_t(c), size, false).Advance;
+  std::vector<uint8_t> mask;
+  bool uncut = true;
+};
+
+coverage renderCoverage(std::string_view text, int rows, double size, int baseline) {
+  std::vector<fontstore::Glyph> glyphs;
+  coverage c;
+  for (unsigned char ch : text) {
+    glyphs.push_back(fontstore::RenderGlyph(char32_t(ch), size, false));
+    c.advance += glyphs.back().Advance;
+  }
+  const int width = c.advance + 2 * captionPad;
+  int pen = captionPad;
+  for (const fontstore::Glyph& g : glyphs) {
+    if (!g.Coverage.empty()) {
+      c.uncut &= pen + g.Bounds.Min.X >= 0 && pen + g.Bounds.Max.X <= width &&
+                 baseline + g.Bounds.Min.Y >= 0 && baseline + g.Bounds.Max.Y <= captionScale * rows;
+    }
+    pen += g.Advance;
+  }
+  c.mask = fontstore::Cell(text, size, false, width, captionScale * rows, captionPad, baseline, 1);
+  return c;
+}
+
+// Whether the run's ink, centred by captionStart in a box width output pixels wide, falls
+// inside the box's columns.
+bool inkInside(const coverage& c, int channels, int width) {
+  const int maskWidth = c.advance + 2 * captionPad;
+  int first = maskWidth;
+  int last = -1;
+  for (size_t i = 0; i < c.mask.size(); i++) {
+    if (c.mask[i] == 0) continue;
+    const int k = int(i % size_t(maskWidth));
+    first = std::min(first, k);
+    last = std::max(last, k);
+  }
+  if (last < 0) return true;
+  const int x = captionStart(channels, width, c.advance) - captionPad;
+  return x + first >= 0 && x + last < captionScale * width;
+}
+
+chorusGlyph glyphOf(coverage c, int channels) {
   chorusGlyph g;
-  g.advance = advance;
-  std::vector<uint8_t> cover = fontstore::Cell(text, size, false, advance + 2 * captionPad,
-                                               captionScale * rows, captionPad, ascent, 1);
+  g.advance = c.advance;
   if (channels == 1) {
-    g.mask = std::move(cover);
+    g.mask = std::move(c.mask);
     return g;
   }
   // The tint of the ink (217, 219, 222) over black, in channel order 0, 1, 2.
-  g.mask.resize(cover.size() * 3);
-  for (size_t i = 0; i < cover.size(); i++) {
-    const unsigned a = cover[i];
+  g.mask.resize(c.mask.size() * 3);
+  for (size_t i = 0; i < c.mask.size(); i++) {
+    const unsigned a = c.mask[i];
     g.mask[3 * i + 0] = uint8_t((217 * a + 127) / 255);
     g.mask[3 * i + 1] = uint8_t((219 * a + 127) / 255);
     g.mask[3 * i + 2] = uint8_t((222 * a + 127) / 255);
   }
   return g;
+}
+
+// One readout character or the hertz run at the readout size, on that size's own baseline.
+chorusGlyph valueGlyph(std::string_view text, int channels) {
+  return glyphOf(renderCoverage(text, valueRows, valueSize,
+                                fontstore::Metrics(valueSize, false).Ascent),
+                 channels);
+}
+
+// A heading at the heading size, or, when its ink would not stay inside its box there, at the
+// largest whole size at which it does, on the baseline of the heading size.
+chorusGlyph headingGlyph(std::string_view text, int width, int channels) {
+  const int baseline = fontstore::Metrics(headingSize, false).Ascent;
+  coverage c;
+  for (double size = headingSize; size >= 1; size -= 1) {
+    c = renderCoverage(text, headingRows, size, baseline);
+    if (c.uncut && inkInside(c, channels, width)) break;
+  }
+  return glyphOf(std::move(c), channels);
 }
 
 constinit support::Lazy<chorusFontSets> fonts{loadChorusFonts};
@@ -139,10 +203,10 @@ chorusFontSets loadChorusFonts() {
   sets[1].channels = 3;
   for (chorusFont& font : sets) {
     for (size_t i = 0; i < std::size(headings); i++)
-      font.headings[i] = renderGlyph(headings[i], 25, 75, font.channels);
+      font.headings[i] = headingGlyph(headings[i], chorusLabelBounds[i].width, font.channels);
     for (char c : std::string_view(" .0123456789%"))
-      font.values[uint8_t(c)] = renderGlyph(std::string_view(&c, 1), 20, 64, font.channels);
-    font.hertz = renderGlyph(" Hz", 20, 64, font.channels);
+      font.values[uint8_t(c)] = valueGlyph(std::string_view(&c, 1), font.channels);
+    font.hertz = valueGlyph(" Hz", font.channels);
   }
   return sets;
 }

@@ -26,6 +26,15 @@ inline constexpr int dialFrames = 65;
 inline constexpr int captionScale = 4;
 inline constexpr int captionPad = 8;
 
+// The supersampled column of its box at which a run of captions with advances summing to total
+// starts, centred in a box width output pixels wide: the grey set (channels 1) starts on a whole
+// output pixel, the colour set (channels 3) on any column. May be negative for a run wider than
+// its box.
+constexpr int captionStart(int channels, int width, int total) noexcept {
+  return channels == 1 ? ((width - total / captionScale) / 2) * captionScale
+                       : (captionScale * width - total) / 2;
+}
+
 // One dial frame: dialSize x dialSize words 0x00RRGGBB, row-major, composited over black.
 using DialFrame = std::array<uint32_t, dialSize * dialSize>;
 using DialStrip = std::vector<DialFrame>;  // dialFrames frames
@@ -33,6 +42,16 @@ using DialStrip = std::vector<DialFrame>;  // dialFrames frames
 // The strip of the module, decoded on the first call. Throws std::runtime_error "invalid
 // embedded Tarvin Chorus dial strip" when it does not decode.
 const DialStrip& chorusDialStrip();
+
+// Per dial: the x and width of its heading box (rows 8 to 32) and the x of its 60-pixel value
+// box (rows 66 to 85), in logical pixels.
+struct chorusLabelBox {
+  int left, width, valueLeft;
+};
+inline constexpr std::array<chorusLabelBox, 5> chorusLabelBounds = {
+    {{8, 50, 3}, {65, 56, 63}, {128, 50, 123}, {188, 50, 183}, {246, 50, 241}}};
+inline constexpr int headingTop = 8;
+inline constexpr int headingRows = 25;
 
 // One rendered caption run: advance in supersampled columns (a quarter of an output pixel
 // each); mask holds channels bytes per supersampled pixel, row-major, advance + 2 x captionPad
@@ -44,7 +63,9 @@ struct chorusGlyph {
 
 struct chorusFont {
   int channels = 1;  // 1: grey set, 3: colour set
-  std::array<chorusGlyph, 5> headings;  // "Speed", "Stages", "Depth", "Mix", "Drift"
+  // "Speed", "Stages", "Depth", "Mix", "Drift" at size 75, or at the largest whole size at which
+  // the heading's ink, centred, stays inside its box (on the baseline of size 75).
+  std::array<chorusGlyph, 5> headings;
   std::array<chorusGlyph, 256> values;  // by byte; only " .0123456789%" are filled
   chorusGlyph hertz;                    // " Hz"
 };

@@ -169,11 +169,15 @@ TEST(ChorusFonts, CaptionGlyphsHoldTheirTextsInkAtTheirSizes) {
     const chorusGlyph& glyph;
     int rows;  // output rows of its box
     double size;
+    double baselineSize;  // the size whose ascent is the baseline
   };
-  const Run runs[] = {{"Speed", grey.headings[0], 25, 75}, {"Stages", grey.headings[1], 25, 75},
-                      {"Depth", grey.headings[2], 25, 75}, {"Mix", grey.headings[3], 25, 75},
-                      {"Drift", grey.headings[4], 25, 75}, {"0", grey.values['0'], 20, 64},
-                      {"%", grey.values['%'], 20, 64},     {" Hz", grey.hertz, 20, 64}};
+  // Speed and Stages are drawn smaller than the heading size, so that their ink stays inside
+  // their boxes, on the heading size's baseline.
+  const Run runs[] = {
+      {"Speed", grey.headings[0], 25, 71, 75}, {"Stages", grey.headings[1], 25, 72, 75},
+      {"Depth", grey.headings[2], 25, 75, 75}, {"Mix", grey.headings[3], 25, 75, 75},
+      {"Drift", grey.headings[4], 25, 75, 75}, {"0", grey.values['0'], 20, 64, 64},
+      {"%", grey.values['%'], 20, 64, 64},     {" Hz", grey.hertz, 20, 64, 64}};
   for (const Run& r : runs) {
     SCOPED_TRACE(r.text);
     int advance = 0;
@@ -182,7 +186,9 @@ TEST(ChorusFonts, CaptionGlyphsHoldTheirTextsInkAtTheirSizes) {
     const int width = advance + 2 * captionPad, height = captionScale * r.rows;
     ASSERT_EQ(r.glyph.mask.size(), size_t(width * height));
     // The ink lies between the pads, above and below the baseline at the face's ascent.
-    const fontstore::FaceMetrics m = fontstore::Metrics(r.size, false);
+    const fontstore::FaceMetrics m = fontstore::Metrics(r.baselineSize, false);
+    EXPECT_EQ(r.glyph.mask,
+              fontstore::Cell(r.text, r.size, false, width, height, captionPad, m.Ascent, 1));
     int left = width, right = -1, top = height, bottom = -1;
     for (int y = 0; y < height; y++)
       for (int x = 0; x < width; x++)
@@ -233,7 +239,17 @@ TEST(ChorusFonts, TheColourSetIsTheGreyCoverageTintedPerChannel) {
       for (int k = 0; k < 3; k++)
         ASSERT_EQ(c.mask[3 * i + k], (tint[k] * g.mask[i] + 127) / 255) << i << " " << k;
   };
-  for (size_t i = 0; i < 5; i++) same(grey.headings[i], colour.headings[i]);
+  // Stages is fitted to its box by each set's own centring, at 72 in the grey set and 73 in the
+  // colour set; every other caption has the same size in both.
+  for (size_t i : {0, 2, 3, 4}) same(grey.headings[i], colour.headings[i]);
+  chorusGlyph stages;
+  for (char c : std::string("Stages")) {
+    stages.advance += fontstore::RenderGlyph(c, 73, false).Advance;
+  }
+  const int baseline = fontstore::Metrics(75, false).Ascent;
+  stages.mask = fontstore::Cell("Stages", 73, false, stages.advance + 2 * captionPad,
+                                captionScale * 25, captionPad, baseline, 1);
+  same(stages, colour.headings[1]);
   same(grey.values['7'], colour.values['7']);
   same(grey.hertz, colour.hertz);
   // Full coverage occurs and gives the ink itself.

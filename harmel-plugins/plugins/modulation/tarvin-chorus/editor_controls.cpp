@@ -34,6 +34,19 @@ void appendGeneral(chorusReadout& r, double v, int digits) noexcept {
   if (res.ec == std::errc()) r.length = static_cast<uint8_t>(res.ptr - r.bytes.data());
 }
 
+// Holds notifying for the span of one host call and clears it however the call ends: a host
+// call that throws must not leave every later gesture ignored.
+class hostCall {
+ public:
+  explicit hostCall(bool& notifying) noexcept : notifying_(notifying) { notifying_ = true; }
+  ~hostCall() { notifying_ = false; }
+  hostCall(const hostCall&) = delete;
+  hostCall& operator=(const hostCall&) = delete;
+
+ private:
+  bool& notifying_;
+};
+
 }  // namespace
 
 double speedDialExp() noexcept {
@@ -117,9 +130,11 @@ void chorusControls::edit(int id, double v) {
   const uint64_t g = gesture;
   const auto pid = static_cast<uint32_t>(id);
   if (editID != id) {
-    notifying = true;
-    const support::Error err = context.Parameters.BeginEdit(pid);
-    notifying = false;
+    support::Error err;
+    {
+      const hostCall call(notifying);
+      err = context.Parameters.BeginEdit(pid);
+    }
     if (err) return;
     editID = id;
     if (interrupted(a, g)) {
@@ -127,9 +142,10 @@ void chorusControls::edit(int id, double v) {
       return;
     }
   }
-  notifying = true;
-  (void)context.Parameters.PerformEdit(pid, control.Normalize(v));
-  notifying = false;
+  {
+    const hostCall call(notifying);
+    (void)context.Parameters.PerformEdit(pid, control.Normalize(v));
+  }
   if (interrupted(a, g)) endEdit();
 }
 
@@ -137,9 +153,8 @@ void chorusControls::endEdit() {
   if (editID < 0 || notifying) return;
   const auto id = static_cast<uint32_t>(editID);
   editID = -1;
-  notifying = true;
+  const hostCall call(notifying);
   (void)context.Parameters.EndEdit(id);
-  notifying = false;
 }
 
 void chorusControls::finish() {

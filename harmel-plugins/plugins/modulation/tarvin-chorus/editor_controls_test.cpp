@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -362,6 +363,47 @@ TEST(ChorusDials, HostCallbacksThatReenterOrRemove) {
     EXPECT_EQ(d.host->calls[1].kind, 'b');
     EXPECT_EQ(d.host->calls[2].kind, 'p');
     EXPECT_EQ(d.host->calls[3].kind, 'e');
+  }
+}
+
+TEST(ChorusDials, AHostCallThatThrowsOnceIgnoresNoLaterGesture) {
+  // The host's begin, perform or end call of a drag throws once; the next drag and wheel step
+  // reach the host. An edit left open by a failed perform is closed by the next press.
+  struct row {
+    char throwsAt;
+    const char* next;  // the calls of the next drag on Mix
+  };
+  const row rows[] = {{'b', "bppe"}, {'p', "ebppe"}, {'e', "bppe"}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.throwsAt);
+    dials d(edition::modern);
+    const int x = dials::centreX(mixID);
+    bool thrown = false;
+    d.host->during = [&](const call& c) {
+      if (c.kind != r.throwsAt || thrown) return;
+      thrown = true;
+      throw std::runtime_error("host failure");
+    };
+    try {
+      ASSERT_EQ(d.c.press(false, x, 50, false), 2);
+      d.c.move(x, 40, false);
+      d.c.move(x, 30, false);
+      d.c.finish();
+    } catch (const std::runtime_error&) {
+    }
+    ASSERT_TRUE(thrown);
+    EXPECT_FALSE(d.c.notifying);
+    d.host->calls.clear();
+    ASSERT_EQ(d.c.press(false, x, 50, false), 2);
+    d.c.move(x, 40, false);
+    d.c.move(x, 30, false);
+    d.c.finish();
+    std::string kinds;
+    for (const call& c : d.host->calls) kinds += c.kind;
+    EXPECT_EQ(kinds, r.next);
+    d.host->calls.clear();
+    EXPECT_TRUE(d.c.wheel(depthID, false, 1));
+    EXPECT_EQ(d.host->calls.size(), 3u);
   }
 }
 

@@ -9,6 +9,9 @@ namespace tarvinchorus {
 void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, int top,
                   int width, int height, std::span<const chorusGlyph* const> glyphs,
                   std::vector<uint8_t>& scratch) {
+  // A run without ink leaves the box as it is: no canvas to fill and average.
+  const auto blank = [](const chorusGlyph* g) { return g->mask.empty(); };
+  if (std::all_of(glyphs.begin(), glyphs.end(), blank)) return;
   const int c = font.channels;
   const int cw = captionScale * width;
   const int ch = captionScale * height;
@@ -16,7 +19,7 @@ void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, 
 
   int total = 0;
   for (const chorusGlyph* g : glyphs) total += g->advance;
-  int x = c == 1 ? ((width - total / captionScale) / 2) * captionScale : (cw - total) / 2;
+  int x = captionStart(c, width, total);
 
   for (const chorusGlyph* g : glyphs) {
     if (g->mask.empty()) continue;
@@ -81,7 +84,8 @@ void paintChorusCaptions(std::span<uint32_t, panelPixels> pixels, const chorusFo
   for (std::size_t i = 0; i < controlCount; ++i) {
     const chorusLabelBox& box = chorusLabelBounds[i];
     const chorusGlyph* heading = &font.headings[i];
-    paintCaption(font, pixels, box.left, 8, box.width, 25, {&heading, 1}, scratch);
+    paintCaption(font, pixels, box.left, headingTop, box.width, headingRows, {&heading, 1},
+                 scratch);
 
     std::array<const chorusGlyph*, 17> run{};
     std::size_t n = 0;

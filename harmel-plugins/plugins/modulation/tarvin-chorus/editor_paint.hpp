@@ -24,12 +24,6 @@ void paintCaption(const chorusFont& font, std::span<uint32_t> pixels, int left, 
                   int width, int height, std::span<const chorusGlyph* const> glyphs,
                   std::vector<uint8_t>& scratch);
 
-struct chorusLabelBox {
-  int left, width, valueLeft;
-};
-inline constexpr std::array<chorusLabelBox, controlCount> chorusLabelBounds = {{
-    {8, 50, 3}, {65, 56, 63}, {128, 50, 123}, {188, 50, 183}, {246, 50, 241}}};
-
 // Clears pixels to black and copies the five dial frames glyphs[i] into place.
 void paintChorusDials(std::span<uint32_t, panelPixels> pixels, const DialStrip& strip,
                       const std::array<int, controlCount>& glyphs);

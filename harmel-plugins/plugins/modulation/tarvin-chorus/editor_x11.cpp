@@ -33,6 +33,18 @@ support::Error chorusX11::Attach(harmel::plugin::EditorPlatform platform, uintpt
   dirty_ = true;
   controls_.attachControls();
   const uint64_t a = controls_.attachment;
+  // All or nothing: whatever fails from here on (the first repaint's assets, an allocation, a
+  // host call) takes the window, the controls and the timer down again before the failure goes
+  // on to the caller, so a later Attach starts afresh.
+  try {
+    return attachOpened(a);
+  } catch (...) {
+    if (current(a)) Remove();
+    throw;
+  }
+}
+
+support::Error chorusX11::attachOpened(uint64_t a) {
   window_->WatchInput();
 
   support::Result<harmel::plugin::EditorContext::StopFunc> timer =

@@ -49,6 +49,8 @@ class chorusX11 final : public harmel::plugin::EditorView,
   const chorusPanelBitmap& art() const noexcept { return art_; }
 
  private:
+  // Attach's steps after the window of attachment a was opened.
+  support::Error attachOpened(uint64_t a);
   void handlePointer(const zuvpanel::Event& e);
   // True while the window opened by attachment a is still the open one. Compares attachment
   // generations, not addresses: a Remove and a new Attach inside one host call may reuse the

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ struct fakeHost : EditorParameters::Target {
   bool refuseResize = false;
   bool refuseTimer = false;
   std::function<void()> duringTimer;
+  std::function<void()> duringResize;
 
   support::Error BeginEdit(uint32_t id) override { return add({'b', id, 0}); }
   support::Error PerformEdit(uint32_t id, double v) override {
@@ -162,6 +164,7 @@ class ChorusEditor : public harmel::ui::native::xvfbtest::XvfbTest {
         [h](EditorSize s) -> support::Error {
           auto host = h.lock();
           host->resizes.push_back(s);
+          if (host->duringResize) host->duringResize();
           return host->refuseResize ? support::New("host resizeView returned 1") : support::Error();
         },
         [h](std::chrono::nanoseconds interval,
@@ -200,6 +203,25 @@ class ChorusEditor : public harmel::ui::native::xvfbtest::XvfbTest {
       for (int x = 0; x < w; ++x) out.push_back(px.At(x, y) & 0xFFFFFF);
     }
     return out;
+  }
+  // Presses the left button on the dial at x and drags it 10 pixels up; the button stays down.
+  void startDrag(int x) {
+    FakeMotion(x, 50);
+    FakeButton(1, true);
+    tick();
+    FakeMotion(x, 40);
+    tick();
+  }
+  // Whether the host can grab the pointer (no editor holds it).
+  bool pointerFree() {
+    auto grab = xcb_grab_pointer_reply(
+        conn(), xcb_grab_pointer(conn(), 0, parent(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
+                                 XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr);
+    const bool free = grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(grab);
+    xcb_ungrab_pointer(conn(), XCB_CURRENT_TIME);
+    return free;
   }
   void clickDrag(int button, int x0, int y0, int x1, int y1) {
     FakeMotion(x0, y0);
@@ -259,6 +281,78 @@ TEST_F(ChorusEditor, CreationPlatformAndAttachRules) {
             "Tarvin Chorus removed during X11 timer registration");
   EXPECT_EQ(host->stops, 2);
   EXPECT_EQ(editor->window(), nullptr);
+}
+
+// Strips whose first use fails: once (stripFailures times), or always, as a damaged strip does.
+int stripFailures = 0;
+const DialStrip& flakyStrip() {
+  if (stripFailures > 0) {
+    --stripFailures;
+    throw std::runtime_error("strip unavailable");
+  }
+  return testStrip();
+}
+const DialStrip& brokenStrip() {
+  throw std::runtime_error("invalid embedded Tarvin Chorus dial strip");
+}
+
+TEST_F(ChorusEditor, AFailedFirstRepaintLeavesNothingBehind) {
+  struct row {
+    const char* name;
+    chorusX11::StripFunc strip;
+    const char* first;  // what the failed first repaint throws
+    const char* again;  // what a second Attach throws; none: it works
+  };
+  const row rows[] = {
+      {"transient", flakyStrip, "strip unavailable", nullptr},
+      {"permanent", brokenStrip, "invalid embedded Tarvin Chorus dial strip",
+       "invalid embedded Tarvin Chorus dial strip"},
+  };
+  auto attachThrows = [&](const char* want) {
+    try {
+      (void)editor->Attach("X11EmbedWindowID", handle(parent()));
+      ADD_FAILURE() << "attached";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), want);
+    }
+    EXPECT_EQ(editor->window(), nullptr);
+    EXPECT_FALSE(editor->controls().attached);
+    EXPECT_FALSE(host->tickFunc);
+    Sync();
+    EXPECT_TRUE(Children(parent()).empty());
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    open(edition::modern, r.strip);
+    stripFailures = 1;
+    attachThrows(r.first);
+    EXPECT_EQ(host->stops, 1);
+    if (r.again != nullptr) {
+      attachThrows(r.again);
+      EXPECT_EQ(host->stops, 2);
+      continue;
+    }
+    ASSERT_TRUE(editor->Attach("X11EmbedWindowID", handle(parent())).ok());
+    EXPECT_EQ(Children(parent()).size(), 1u);
+    const std::vector<uint32_t> got = capture(306, 89);
+    EXPECT_EQ(got[50 * 306 + dialLeft[mixID] + 1],
+              stripColour(editor->controls().frame().glyphs[mixID]));
+    editor->Remove();
+  }
+}
+
+TEST_F(ChorusEditor, RemovedByTheHostWhileAttaching) {
+  open(edition::modern);
+  ASSERT_TRUE(editor->SetScaleFactor(2).ok());
+  host->duringResize = [this] { editor->Remove(); };
+  EXPECT_EQ(editor->Attach("X11EmbedWindowID", handle(parent())).Message(),
+            "Tarvin Chorus removed during X11 attachment");
+  ASSERT_EQ(host->resizes.size(), 1u);
+  EXPECT_EQ(host->resizes[0], (EditorSize{612, 178}));
+  EXPECT_EQ(editor->window(), nullptr);
+  EXPECT_EQ(host->stops, 1);
+  Sync();
+  EXPECT_TRUE(Children(parent()).empty());
 }
 
 TEST_F(ChorusEditor, ScaleFactorsAndTheCaptureAtTwice) {
@@ -362,24 +456,33 @@ TEST_F(ChorusEditor, PointerGesturesReachTheHost) {
 
   // Removal during a drag ends the edit and lets go of the pointer.
   host->calls.clear();
-  FakeMotion(mixX, 50);
-  FakeButton(1, true);
-  tick();
-  FakeMotion(mixX, 40);
-  tick();
+  startDrag(mixX);
   ASSERT_EQ(editor->grabbed(), 1);
   editor->Remove();
   EXPECT_EQ(host->kinds(), "bpe");
   FakeButton(1, false);
   Sync();
-  auto grab = xcb_grab_pointer_reply(
-      conn(), xcb_grab_pointer(conn(), 0, parent(), 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                               XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
-      nullptr);
-  ASSERT_NE(grab, nullptr);
-  EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
-  std::free(grab);
-  xcb_ungrab_pointer(conn(), XCB_CURRENT_TIME);
+  EXPECT_TRUE(pointerFree());
+}
+
+TEST_F(ChorusEditor, FocusLostDuringADragEndsTheGesture) {
+  open(edition::modern);
+  ASSERT_TRUE(editor->Attach("X11EmbedWindowID", handle(parent())).ok());
+  const int mixX = dialLeft[mixID] + 18;
+  startDrag(mixX);
+  ASSERT_EQ(editor->grabbed(), 1);
+  ASSERT_EQ(host->kinds(), "bp");
+  editor->OnFocus(false);
+  EXPECT_EQ(host->kinds(), "bpe");
+  EXPECT_EQ(editor->grabbed(), 0);
+  EXPECT_EQ(editor->controls().dragID, -1);
+  // The drag is over: further motion edits nothing, and the pointer is free.
+  FakeMotion(mixX, 20);
+  FakeButton(1, false);
+  tick();
+  EXPECT_EQ(host->kinds(), "bpe");
+  EXPECT_TRUE(pointerFree());
+  editor->Remove();
 }
 
 TEST_F(ChorusEditor, DestroyedParentRemovesAtTheNextTick) {

@@ -3,8 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <new>
 
 #include "harmel/pkg/ui/native/window_fixture.hpp"
+
+// In this test program a request above 1 GiB fails as it would on a machine without the memory,
+// so a frame that cannot be allocated is tested without taking gigabytes. Every non-aligned form
+// is replaced, so whatever allocates here frees through the same pair.
+namespace {
+constexpr std::size_t kLargestAllocation = std::size_t(1) << 30;
+[[gnu::noinline]] void* allocate(std::size_t n) noexcept {
+  return n > kLargestAllocation ? nullptr : std::malloc(n == 0 ? 1 : n);
+}
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+}  // namespace
+void* operator new(std::size_t n) {
+  if (void* p = allocate(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return allocate(n); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 
 namespace harmel::ui::native {
 namespace {
@@ -229,6 +255,62 @@ TEST_F(WindowTest, RefusedPresentSendsNothingAndKeepsTheFrame) {
                         "native: X11 frame row exceeds request size");
             }),
             0);
+  EXPECT_TRUE(w->Alive());
+}
+
+TEST_F(WindowTest, TheTallestWindowShowsItsLastRowsInPlace) {
+  // A host window far above the parent's top, so the child's last rows are the visible ones.
+  constexpr int kTallest = 32767;
+  constexpr int kShown = 67;
+  const xcb_window_t host = CreateWindow(parent(), 64, kTallest);
+  const uint32_t above[] = {uint32_t(-(kTallest - kShown))};
+  xcb_configure_window(conn(), host, XCB_CONFIG_WINDOW_Y, above);
+  Sync();  // without backing store, only rows on screen when drawn keep what was drawn
+  Options o;
+  o.Size = {64, kTallest};
+  auto opened = Open(PlatformX11, handle(host), std::move(o));
+  ASSERT_TRUE(opened.ok()) << opened.error().Message();
+  Window& w = **opened;
+  // Each row its own colour: row y is (y & 0xFF, y >> 8, 0x55).
+  Picture rows(64, kTallest, {0, 0, 0});
+  for (int y = 0; y < kTallest; ++y) {
+    for (int x = 0; x < 64; ++x) rows.Set(x, y, {uint8_t(y), uint8_t(y >> 8), 0x55});
+  }
+  ASSERT_TRUE(w.Present(rows.image()).ok());
+  Sync(X(w).d.conn);
+  xvfbtest::Pixels got = GetImage(Child(w), 0, kTallest - kShown, 64, kShown);
+  for (int y : {kTallest - kShown, 32767 - 32, 32766}) {
+    EXPECT_EQ(got.At(63, y - (kTallest - kShown)) & 0xFFFFFF,
+              uint32_t(y & 0xFF) << 16 | uint32_t(y >> 8) << 8 | 0x55)
+        << y;
+  }
+  // One row more is refused before anything is sent or allocated.
+  EXPECT_EQ(RequestsSentBy(w, [&] {
+              EXPECT_EQ(w.Resize({64, kTallest + 1}).Message(), "native: invalid size");
+            }),
+            0);
+  EXPECT_EQ(X(w).height, kTallest);
+}
+
+TEST_F(WindowTest, AFrameThatCannotBeAllocatedIsAnError) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(w);
+  Picture red(306, 89, {255, 0, 0});
+  ASSERT_TRUE(w->Present(red.image()).ok());
+  // 16384 x 32767 pixels of four bytes: 2 GiB, more than this program may allocate.
+  ASSERT_TRUE(w->Resize({16384, 32767}).ok());
+  EXPECT_EQ(RequestsSentBy(*w, [&] {
+              EXPECT_EQ(w->Present(red.image()).Message(), "native: X11 frame allocation failed");
+            }),
+            0);
+  EXPECT_TRUE(support::Is(w->Present(red.image()), ErrFrameAlloc()));
+  EXPECT_FALSE(X(*w).frameOK);
+  EXPECT_TRUE(X(*w).frame.empty());
+  // The window carries on at a size that fits.
+  ASSERT_TRUE(w->Resize({306, 89}).ok());
+  ASSERT_TRUE(w->Present(red.image()).ok());
+  Sync(X(*w).d.conn);
+  EXPECT_EQ(GetImage(Child(*w), 0, 0, 306, 89).At(305, 88) & 0xFFFFFF, 0xFF0000u);
   EXPECT_TRUE(w->Alive());
 }
 

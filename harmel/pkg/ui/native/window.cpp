@@ -6,11 +6,13 @@ namespace harmel::ui::native {
 
 namespace {
 
-// Window sizes travel as 16-bit values.
-constexpr int32_t kMaxSide = 65535;
+// Window sizes travel as unsigned 16-bit values; a frame row's destination y in an image upload
+// is signed 16-bit, so rows from 32768 on could not be placed.
+constexpr int32_t kMaxWidth = 65535;
+constexpr int32_t kMaxHeight = 32767;
 
 bool validSize(Size s) {
-  return s.Width > 0 && s.Height > 0 && s.Width <= kMaxSide && s.Height <= kMaxSide;
+  return s.Width > 0 && s.Height > 0 && s.Width <= kMaxWidth && s.Height <= kMaxHeight;
 }
 
 }  // namespace
@@ -25,6 +27,10 @@ const support::Error& ErrParentGone() {
 }
 const support::Error& ErrClosed() {
   static const support::Error e = support::New("native: window closed");
+  return e;
+}
+const support::Error& ErrFrameAlloc() {
+  static const support::Error e = support::New("native: X11 frame allocation failed");
   return e;
 }
 

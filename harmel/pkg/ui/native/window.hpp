@@ -61,6 +61,8 @@ const support::Error& ErrUnsupported();
 const support::Error& ErrParentGone();
 // "native: window closed"
 const support::Error& ErrClosed();
+// "native: X11 frame allocation failed"
+const support::Error& ErrFrameAlloc();
 
 class Window {
  public:
@@ -69,8 +71,8 @@ class Window {
   // Closes the window if it is still open.
   ~Window();
 
-  // [UI thread] ErrClosed when closed; "native: invalid size" for a side below 1 or above
-  // 65535 (nothing is sent); ErrParentGone when the X window is gone.
+  // [UI thread] ErrClosed when closed; "native: invalid size" for a side below 1, a width above
+  // 65535 or a height above 32767 (nothing is sent); ErrParentGone when the X window is gone.
   support::Error Resize(Size size);
   // [UI thread] Selects the input events of mask (0: none).
   void SetInput(InputMask mask);
@@ -87,7 +89,8 @@ class Window {
   // [UI thread] Handles up to limit queued events after one round trip; the number handled.
   int Pump(int limit);
   // [UI thread] Converts and shows img scaled to the window. ErrParentGone when the window is
-  // gone; a conversion error leaves the screen as it was.
+  // gone; ErrFrameAlloc when the frame cannot be allocated; a conversion error leaves the
+  // screen as it was.
   support::Error Present(const Image& img);
   // [UI thread] Destroys the X window and closes the connection; later calls do nothing.
   void Close();
@@ -105,10 +108,10 @@ class Window {
 };
 
 // [UI thread] Opens a child window of o.Size under parent on the display the environment names.
-// "native: invalid parent or size" for parent 0 or a side below 1 or above 65535, before any X
-// call; ErrUnsupported for another platform or a passive window; the connection's error; else
-// the errors of a parent that cannot host the window. No X window or connection is left open
-// after an error.
+// "native: invalid parent or size" for parent 0, a side below 1, a width above 65535 or a height
+// above 32767, before any X call; ErrUnsupported for another platform or a passive window; the
+// connection's error; else the errors of a parent that cannot host the window. No X window or
+// connection is left open after an error.
 support::Result<std::unique_ptr<Window>> Open(std::string_view platform, uintptr_t parent,
                                               Options o);
 

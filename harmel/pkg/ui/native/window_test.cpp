@@ -31,6 +31,8 @@ TEST(OpenTest, RefusesBadArgumentsBeforeAnyXCall) {
       {"negative height", PlatformX11, 1, sized(10, -1), "native: invalid parent or size"},
       {"width above 16 bits", PlatformX11, 1, sized(65536, 10),
        "native: invalid parent or size"},
+      {"height above 15 bits", PlatformX11, 1, sized(10, 32768),
+       "native: invalid parent or size"},
       {"parent above 32 bits", PlatformX11, uintptr_t(1) << 32, sized(10, 10),
        "native: invalid parent or size"},
       {"other platform", "HWND", 1, sized(10, 10), "native: unsupported"},
@@ -128,7 +130,7 @@ TEST_F(WindowTest, ResizeSendsOnlyChanges) {
   EXPECT_EQ(g->width, 612);
   EXPECT_EQ(g->height, 178);
 
-  for (Size bad : {Size{0, 10}, Size{10, -3}, Size{65536, 10}, Size{10, 70000}}) {
+  for (Size bad : {Size{0, 10}, Size{10, -3}, Size{65536, 10}, Size{10, 32768}, Size{10, 70000}}) {
     EXPECT_EQ(RequestsSentBy(*w, [&] {
                 EXPECT_EQ(w->Resize(bad).Message(), "native: invalid size");
               }),

@@ -1,6 +1,8 @@
 // Frames: conversion into the window's pixel format, the kept frame and its upload.
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "harmel/pkg/ui/native/x11_window.hpp"
 
@@ -17,8 +19,15 @@ support::Error x11Window::present(const Image& img, const pixfmt::Rectangle& r) 
   // A larger request would make xcb shut the connection down.
   if (stride > d.maxRows) return support::New("native: X11 frame row exceeds request size");
   if (int64_t(frame.size()) != stride * height) {
-    frame.assign(size_t(stride * height), 0);
     frameOK = false;
+    // A window of the largest size needs gigabytes: a frame that cannot be had is an error of
+    // this call, and the window stays usable at a smaller size.
+    try {
+      frame.assign(size_t(stride * height), 0);
+    } catch (const std::bad_alloc&) {
+      std::vector<uint8_t>().swap(frame);
+      return ErrFrameAlloc();
+    }
   }
   int32_t y0 = 0;
   int32_t y1 = height;
