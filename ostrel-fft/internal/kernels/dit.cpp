@@ -1,8 +1,5 @@
 #include "ostrel-fft/internal/kernels/dit.hpp"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +14,7 @@
 #include "ostrel-fft/internal/kernels/radix3.hpp"
 #include "ostrel-fft/internal/kernels/radix8_simd.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
+#include "ostrel-fft/internal/memory/prefault.hpp"
 
 namespace ostrel::fft::kernels {
 
@@ -38,8 +36,8 @@ constinit std::span<const std::int64_t> bitrevSize65536Radix4;
 namespace {
 
 // The tables' storage: zero until built (so it takes no room in the module image), never freed, so
-// a codelet running while the process exits still reads valid memory. One block, so its pages can
-// be had in one request before the tables are written.
+// a codelet running while the process exits still reads valid memory. One block, so its pages
+// (about 1 MiB) can be had in one request before the tables are written.
 template <std::size_t N>
 using Table = std::array<std::int64_t, N>;
 struct TableStorage {
@@ -63,22 +61,6 @@ struct TableStorage {
   Table<64> size64Radix2;
 };
 constinit TableStorage storage{};
-
-// Asks for every page of the storage at once: a page fault per page, one by one, costs several
-// times as much, and the tables are about 1 MiB. Only a hint: where the kernel does not know the
-// request the pages come as they are written.
-void populate(void* first, std::size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  if (page == 0 || (page & (page - 1)) != 0) return;
-  const auto lo = reinterpret_cast<std::uintptr_t>(first) & ~(page - 1);
-  const auto hi = (reinterpret_cast<std::uintptr_t>(first) + bytes + page - 1) & ~(page - 1);
-  (void)::madvise(reinterpret_cast<void*>(lo), hi - lo, MADV_POPULATE_WRITE);
-#else
-  (void)first;
-  (void)bytes;
-#endif
-}
 
 // True when table holds every index 0 .. n-1 exactly once (n = its size).
 bool isPermutation(std::span<const std::int64_t> table) {
@@ -114,7 +96,7 @@ void initKernelVariables() noexcept {
   static std::once_flag once;
   std::call_once(once, [] {
     using namespace math;
-    populate(&storage, sizeof storage);
+    memory::PrefaultPages(&storage, sizeof storage);
     TableStorage& t = storage;
     bitrevSize16Radix2 = keep(t.size16Radix2, 2);
     bitrevSize64Radix4 = keep(t.size64Radix4, 4);

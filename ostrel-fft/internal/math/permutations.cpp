@@ -4,6 +4,8 @@
 #include <new>
 #include <optional>
 
+#include "ostrel-fft/internal/memory/prefault.hpp"
+
 namespace ostrel::fft::math {
 
 namespace detail {
@@ -139,6 +141,9 @@ void fill(std::int64_t* out, std::int64_t n, const Layout& l) {
   }
 }
 
+// From 16 pages on one request for the pages is cheaper than faulting them in one by one.
+constexpr std::int64_t kPrefaultEntries = 8192;
+
 // A new table of n entries, or empty when n entries cannot be had: a refusal, like every other
 // bad size, rather than an exception out of a table builder.
 std::vector<std::int64_t> newTable(std::int64_t n) {
@@ -147,6 +152,11 @@ std::vector<std::int64_t> newTable(std::int64_t n) {
     return out;
   }
   try {
+    // Large tables ask for their pages at once before the zeroing writes them.
+    out.reserve(static_cast<std::size_t>(n));
+    if (n >= kPrefaultEntries) {
+      memory::PrefaultPages(out.data(), static_cast<std::size_t>(n) * sizeof(std::int64_t));
+    }
     out.resize(static_cast<std::size_t>(n));
   } catch (const std::bad_alloc&) {
   }
