@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "ostrel-fft/internal/kernels/dit_128_radix2.hpp"
@@ -14,7 +16,7 @@
 #include "ostrel-fft/internal/kernels/radix3.hpp"
 #include "ostrel-fft/internal/kernels/radix8_simd.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
-#include "ostrel-fft/internal/memory/prefault.hpp"
+#include "ostrel-fft/internal/memory/pages.hpp"
 
 namespace ostrel::fft::kernels {
 
@@ -36,8 +38,9 @@ constinit std::span<const std::int64_t> bitrevSize65536Radix4;
 namespace {
 
 // The tables' storage: zero until built (so it takes no room in the module image), never freed, so
-// a codelet running while the process exits still reads valid memory. One block, so its pages
-// (about 1 MiB) can be had in one request before the tables are written.
+// a codelet running while the process exits still reads valid memory. One block of about 1 MiB,
+// in one huge page where the kernel gives one: written page by page at load it cost several
+// milliseconds of page faults.
 template <std::size_t N>
 using Table = std::array<std::int64_t, N>;
 struct TableStorage {
@@ -60,7 +63,19 @@ struct TableStorage {
   Table<32> size32Radix4Then2;
   Table<64> size64Radix2;
 };
-constinit TableStorage storage{};
+static_assert(std::is_trivially_default_constructible_v<TableStorage>);
+
+// Used when no block can be mapped.
+constinit TableStorage fallbackStorage{};
+
+TableStorage& tableStorage() {
+  if (void* block = memory::MapHugePageBlock(sizeof(TableStorage))) {
+    // The block is zero already: default initialisation writes nothing.
+    return *new (block) TableStorage;
+  }
+  memory::PrefaultPages(&fallbackStorage, sizeof fallbackStorage);
+  return fallbackStorage;
+}
 
 // True when table holds every index 0 .. n-1 exactly once (n = its size).
 bool isPermutation(std::span<const std::int64_t> table) {
@@ -96,8 +111,7 @@ void initKernelVariables() noexcept {
   static std::once_flag once;
   std::call_once(once, [] {
     using namespace math;
-    memory::PrefaultPages(&storage, sizeof storage);
-    TableStorage& t = storage;
+    TableStorage& t = tableStorage();
     bitrevSize16Radix2 = keep(t.size16Radix2, 2);
     bitrevSize64Radix4 = keep(t.size64Radix4, 4);
     bitrevSize256Radix2 = keep(t.size256Radix2, 2);

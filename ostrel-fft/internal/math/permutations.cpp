@@ -4,7 +4,7 @@
 #include <new>
 #include <optional>
 
-#include "ostrel-fft/internal/memory/prefault.hpp"
+#include "ostrel-fft/internal/memory/pages.hpp"
 
 namespace ostrel::fft::math {
 
