@@ -66,7 +66,7 @@ TEST(EngineAllocation, SecondTransformAllocatesNothing) {
 
 template <class C>
 const registry::CodeletEntry<C>* registeredEntry(std::string_view signature) {
-  const registry::CodeletRegistry<C>& reg = [] -> const registry::CodeletRegistry<C>& {
+  const registry::CodeletRegistry<C>& reg = []() -> const registry::CodeletRegistry<C>& {
     if constexpr (std::is_same_v<C, Complex64>) {
       return registry::Registry64.value;
     } else {
