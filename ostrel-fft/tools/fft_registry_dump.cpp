@@ -4,7 +4,8 @@
 //   fft_registry_dump                      one line per Register call, in call order
 //   fft_registry_dump --lists              per registry and size, the entries in order
 //   fft_registry_dump --lookup SET         per registry and size, the entry a lookup gives
-//   fft_registry_dump --load PATH          dlopen the module, call GetPluginFactory, time it
+//   fft_registry_dump --load PATH          dlopen the module, call GetPluginFactory, time it;
+//                                          then time the FFT library's load steps in this process
 //   fft_registry_dump --transform REGISTRY SIGNATURE forward|inverse
 //                                          N little-endian complex values in, N out
 
@@ -21,8 +22,11 @@
 #include "ostrel-fft/init/init.hpp"
 #include "ostrel-fft/internal/cpu/cpu.hpp"
 #include "ostrel-fft/internal/fftypes/fftypes.hpp"
+#include "ostrel-fft/internal/kernels/butterflies.hpp"
 #include "ostrel-fft/internal/kernels/codelet_registry.hpp"
+#include "ostrel-fft/internal/kernels/dit.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
+#include "ostrel-fft/internal/planner/strategy_names.hpp"
 #include "ostrel-fft/internal/registry/registry.hpp"
 
 namespace {
@@ -99,8 +103,17 @@ bool featureSet(std::string_view set, cpu::Features& f) {
   return false;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The module's total, from dlopen through the first GetPluginFactory, as a host sees it; then
+// the FFT library's own load steps run one by one in this process (its copy of the library is
+// not the module's), in the module's order, each timed.
 int load(const char* path) {
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = Clock::now();
   void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::fprintf(stderr, "fft_registry_dump: %s\n", dlerror());
@@ -112,8 +125,24 @@ int load(const char* path) {
     std::fprintf(stderr, "fft_registry_dump: no plug-in factory in %s\n", path);
     return 1;
   }
-  const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
-  std::printf("load_ms %.3f\n", ms.count());
+  std::printf("load_ms %.3f\n", msSince(start));
+
+  auto t = Clock::now();
+  cpu::initCycleCounter();
+  std::printf("calibration_ms %.3f\n", msSince(t));
+  t = Clock::now();
+  registry::InitRegistries();
+  planner::InitStrategyNames();
+  std::printf("registries_ms %.3f\n", msSince(t));
+  t = Clock::now();
+  kernels::initKernelVariables();
+  std::printf("tables_ms %.3f\n", msSince(t));
+  t = Clock::now();
+  kernels::initCodeletRegistry();
+  std::printf("registrations_ms %.3f\n", msSince(t));
+  t = Clock::now();
+  kernels::initRadixTables();
+  std::printf("radix_tables_ms %.3f\n", msSince(t));
   return 0;
 }
 

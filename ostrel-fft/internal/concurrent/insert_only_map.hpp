@@ -32,7 +32,10 @@ class InsertOnlyMap {
   }
 
   // The stored value of key, or null. Lock-free. [any-thread]
-  const Value* Find(const Key& key) const {
+  // K may be any form that Hash hashes as the equal Key and that compares with Key, so a lookup
+  // need not build (and allocate) a Key.
+  template <class K = Key>
+  const Value* Find(const K& key) const {
     for (const Node* n = bucket(key).load(std::memory_order_acquire); n != nullptr; n = n->next) {
       if (n->key == key) {
         return &n->value;
@@ -69,7 +72,8 @@ class InsertOnlyMap {
   };
 
   std::atomic<const Node*>& bucket(const Key& key) { return buckets_[Hash{}(key) & (Buckets - 1)]; }
-  const std::atomic<const Node*>& bucket(const Key& key) const {
+  template <class K>
+  const std::atomic<const Node*>& bucket(const K& key) const {
     return buckets_[Hash{}(key) & (Buckets - 1)];
   }
 

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
+#include "ostrel-fft/internal/cpu/cpu.hpp"
 #include "ostrel-fft/internal/fft/engine.hpp"
 #include "ostrel-fft/internal/kernels/dit_8_radix2.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "ostrel-fft/internal/registry/registry.hpp"
 #include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 
@@ -59,6 +62,76 @@ void secondTransformsAllocateNothing() {
 TEST(EngineAllocation, SecondTransformAllocatesNothing) {
   secondTransformsAllocateNothing<Complex64>();
   secondTransformsAllocateNothing<Complex128>();
+}
+
+template <class C>
+const registry::CodeletEntry<C>* registeredEntry(std::string_view signature) {
+  const registry::CodeletRegistry<C>& reg = []() -> const registry::CodeletRegistry<C>& {
+    if constexpr (std::is_same_v<C, Complex64>) {
+      return registry::Registry64.value;
+    } else {
+      return registry::Registry128.value;
+    }
+  }();
+  for (const auto& [size, list] : reg.snapshot()->bySize) {
+    for (const auto& e : list->entries) {
+      if (e.Signature == signature) return &e;
+    }
+  }
+  return nullptr;
+}
+
+// A leaf with twiddle hooks takes its table from the prepared-twiddle cache on every call; a
+// hit must not build a key (a signature longer than the short-string buffer would allocate).
+// The recursive step is called directly: its last radix is the leaf's whole size.
+template <class C>
+void hookedLeafHitsAllocateNothing() {
+  kernels::InitCodeletRegistration();
+  initEngineFunctions();
+  struct Case {
+    std::vector<int> radices;
+    std::string_view leaf;
+  };
+  const Case cases[] = {{{3, 256}, "dit256_radix8ladder_generic"},
+                        {{5, 512}, "dit512_radix8ladder_avx2"},
+                        {{3, 4, 256}, "dit256_radix4_avx2"}};
+  for (const auto& c : cases) {
+    const registry::CodeletEntry<C>* leaf = registeredEntry<C>(c.leaf);
+    ASSERT_NE(leaf, nullptr) << c.leaf;
+    ASSERT_NE(leaf->PrepareTwiddle, nullptr) << c.leaf;
+    std::int64_t n = 1;
+    for (int x : c.radices) n *= x;
+    const std::vector<C> in = testkit::RandomInput<C>(n, 2);
+    const std::vector<C> tw = math::ComputeTwiddleFactors<C>(n);
+    std::vector<C> out(n), work(n);
+    for (bool inverse : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << "n=" << n << " leaf " << c.leaf << " inverse " << inverse);
+      auto run = [&] {
+        if constexpr (std::is_same_v<C, Complex64>) {
+          mixedRadixRecursivePingPongComplex64AVX2(out, in, work, n, 1, 1, c.radices, tw, inverse,
+                                                   leaf);
+        } else {
+          mixedRadixRecursivePingPongComplex128AVX2(out, in, work, n, 1, 1, c.radices, tw, inverse,
+                                                    leaf);
+        }
+      };
+      run();
+      testkit::StartCountingAllocations();
+      run();
+      EXPECT_EQ(testkit::StopCountingAllocations(), 0);
+      if (!inverse) {
+        EXPECT_TRUE(testkit::MatchesReference<C>(out, in, false));
+      }
+    }
+  }
+}
+
+TEST(EngineAllocation, HookedLeafCacheHitsAllocateNothing) {
+  if (!cpu::UsesAVX2(cpu::DetectFeatures())) {
+    GTEST_SKIP() << "the leaf step and the AVX2 leaves need AVX2 with FMA";
+  }
+  hookedLeafHitsAllocateNothing<Complex64>();
+  hookedLeafHitsAllocateNothing<Complex128>();
 }
 
 }  // namespace

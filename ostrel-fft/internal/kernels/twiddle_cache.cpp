@@ -4,8 +4,8 @@
 
 namespace ostrel::fft::kernels {
 
-std::size_t preparedTwiddleKeyHash::operator()(const preparedTwiddleKey& k) const noexcept {
-  const std::size_t h = std::hash<std::string>{}(k.signature);
+std::size_t preparedTwiddleKeyHash::operator()(const preparedTwiddleKeyView& k) const noexcept {
+  const std::size_t h = std::hash<std::string_view>{}(k.signature);
   return h ^ (static_cast<std::size_t>(k.size) * 0x9E3779B97F4A7C15ull) ^ (k.inverse ? 0x5bd1e995u : 0u);
 }
 
@@ -16,8 +16,7 @@ std::span<const C> preparedTwiddleCache<C>::get(std::int64_t n, bool inverse, st
   if (size == nullptr || prepare == nullptr) {
     return {};
   }
-  preparedTwiddleKey key{n, inverse, std::string(signature)};
-  if (const auto* e = m.Find(key)) {
+  if (const auto* e = m.Find(preparedTwiddleKeyView{n, inverse, signature})) {
     return e->data;
   }
   const std::int64_t count = size(n);
@@ -30,7 +29,7 @@ std::span<const C> preparedTwiddleCache<C>::get(std::int64_t n, bool inverse, st
   }
   prepare(n, inverse, table.View);
   preparedTwiddleEntry<C> entry{table.View, std::move(table.Buffer)};
-  return m.Insert(key, std::move(entry)).data;
+  return m.Insert(preparedTwiddleKey{n, inverse, std::string(signature)}, std::move(entry)).data;
 }
 
 template class preparedTwiddleCache<fftypes::Complex64>;

@@ -25,8 +25,22 @@ struct preparedTwiddleKey {
   friend bool operator==(const preparedTwiddleKey&, const preparedTwiddleKey&) = default;
 };
 
+// A key that borrows its signature: lookups build this one, so a hit allocates nothing.
+struct preparedTwiddleKeyView {
+  std::int64_t size = 0;
+  bool inverse = false;
+  std::string_view signature;
+  friend bool operator==(const preparedTwiddleKey& a, const preparedTwiddleKeyView& b) {
+    return a.size == b.size && a.inverse == b.inverse && a.signature == b.signature;
+  }
+};
+
+// Hashes both key forms alike, so a view finds the stored key's bucket.
 struct preparedTwiddleKeyHash {
-  std::size_t operator()(const preparedTwiddleKey& k) const noexcept;
+  std::size_t operator()(const preparedTwiddleKeyView& k) const noexcept;
+  std::size_t operator()(const preparedTwiddleKey& k) const noexcept {
+    return (*this)(preparedTwiddleKeyView{k.size, k.inverse, k.signature});
+  }
 };
 
 template <class C>

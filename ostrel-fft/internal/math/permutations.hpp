@@ -1,8 +1,10 @@
 #pragma once
 // Input permutations of the transforms: entry i of a table is the source index whose element a
-// transform reads at position i. Bad arguments give an empty table, never a failure.
+// transform reads at position i. Bad arguments, and tables too large to allocate, give an empty
+// table, never a failure.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ostrel::fft::math {
@@ -15,6 +17,10 @@ inline constexpr std::int64_t radixMixed24 = -24;
 // reversal (split-then-digit with split 2 when n = 2*4^k), -24 split-then-digit reversal, any
 // other radix its digit reversal. Empty when n <= 0 or n does not fit the code.
 std::vector<std::int64_t> ComputePermutationIndices(std::int64_t n, std::int64_t radix);
+
+// The same table written into out (n = out.size()), for storage the caller keeps; false, and
+// nothing written, where ComputePermutationIndices would give an empty table for a bad size.
+bool FillPermutationIndices(std::span<std::int64_t> out, std::int64_t radix);
 
 // The low nbits bits of x in reverse order; 0 when nbits <= 0 or nbits > 64.
 std::uint64_t ReverseBits(std::uint64_t x, std::int64_t nbits);

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
+
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 
 namespace ostrel::fft::math {
 namespace {
@@ -113,6 +117,90 @@ TEST(ComputePermutationIndices, Shorthands) {
   EXPECT_EQ(t[64 + 9], 1 + 4 * 9);
   EXPECT_TRUE(ComputeBitReversalIndicesRadix8Then2(8).empty());
   EXPECT_TRUE(ComputeBitReversalIndicesRadix8Then4(12).empty());
+}
+
+// The tables by their definition, one division per digit, for sizes up to the kernels' largest.
+std::int64_t reversed(std::int64_t i, std::int64_t radix, int digits) {
+  std::int64_t r = 0;
+  for (int k = 0; k < digits; ++k) {
+    r = r * radix + i % radix;
+    i /= radix;
+  }
+  return r;
+}
+
+TEST(ComputePermutationIndices, EveryEntryAsDefined) {
+  struct Case {
+    std::int64_t radix;  // digit base
+    std::int64_t split;  // 1: a plain digit reversal
+    std::int64_t code;   // what ComputePermutationIndices is asked
+  };
+  const Case cases[] = {{2, 1, 2}, {4, 1, 4}, {8, 1, 8}, {3, 1, 3}, {5, 1, 5},
+                        {4, 2, 4}, {4, 2, -24}};
+  for (const auto& c : cases) {
+    std::int64_t a = c.radix;
+    for (int digits = 1; a * c.split <= 65536; ++digits, a *= c.radix) {
+      const std::int64_t n = a * c.split;
+      const Table t = ComputePermutationIndices(n, c.code);
+      ASSERT_EQ(t.size(), static_cast<std::size_t>(n)) << n << "," << c.code;
+      for (std::int64_t i = 0; i < n; ++i) {
+        ASSERT_EQ(t[static_cast<std::size_t>(i)], i / a + c.split * reversed(i % a, c.radix, digits))
+            << "n=" << n << " code=" << c.code << " i=" << i;
+      }
+    }
+  }
+  // Not a power of two: each index is cut to floor(log2 n) bits first.
+  for (std::int64_t n : {3, 100, 1000, 40000}) {
+    const Table t = ComputePermutationIndices(n, 2);
+    ASSERT_EQ(t.size(), static_cast<std::size_t>(n));
+    const int bits = std::bit_width(static_cast<std::uint64_t>(n)) - 1;
+    for (std::int64_t i = 0; i < n; ++i) {
+      ASSERT_EQ(t[static_cast<std::size_t>(i)], reversed(i & ((1 << bits) - 1), 2, bits))
+          << "n=" << n << " i=" << i;
+    }
+  }
+}
+
+// Into the caller's storage: the same table, or false with the storage untouched.
+TEST(FillPermutationIndices, TheComputedTableOrNothingWritten) {
+  const std::pair<std::int64_t, std::int64_t> good[] = {{16, 2}, {6, 2},  {32, -24}, {2048, 4},
+                                                         {64, 8}, {9, 3}, {5, 0},    {1, 4}};
+  for (const auto& [n, radix] : good) {
+    Table t(static_cast<std::size_t>(n), -7);
+    EXPECT_TRUE(FillPermutationIndices(t, radix)) << n << "," << radix;
+    EXPECT_EQ(t, ComputePermutationIndices(n, radix)) << n << "," << radix;
+  }
+  const std::pair<std::int64_t, std::int64_t> bad[] = {{12, 4}, {16, -24}, {10, 3},
+                                                        {2, 4},  {8, 1},    {8, -8}};
+  for (const auto& [n, radix] : bad) {
+    Table t(static_cast<std::size_t>(n), -7);
+    EXPECT_FALSE(FillPermutationIndices(t, radix)) << n << "," << radix;
+    EXPECT_EQ(t, Table(static_cast<std::size_t>(n), -7)) << n << "," << radix;
+  }
+  EXPECT_FALSE(FillPermutationIndices({}, 2));
+}
+
+// A table that cannot be had is refused like any other bad size: empty, no exception.
+TEST(ComputePermutationIndices, EmptyWhenTheTableCannotBeAllocated) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  // Sizes that fit their code but exceed what a vector can hold.
+  const std::pair<std::int64_t, std::int64_t> huge[] = {
+      {std::int64_t{1} << 62, 2}, {std::int64_t{1} << 62, 4}, {std::int64_t{1} << 61, 4},
+      {std::int64_t{1} << 61, -24}, {std::int64_t{1} << 60, 8}, {kMax, 0}, {kMax, 2}};
+  for (const auto& [n, radix] : huge) {
+    EXPECT_TRUE(ComputePermutationIndices(n, radix).empty()) << n << "," << radix;
+  }
+  EXPECT_TRUE(ComputeBitReversalIndicesRadix8Then2(std::int64_t{1} << 61).empty());
+  // Sizes that fit, when memory runs out.
+  const std::pair<std::int64_t, std::int64_t> small[] = {{1024, 2}, {1000, 2}, {1024, 4},
+                                                          {2048, 4}, {2048, -24}, {512, 8},
+                                                          {9, 3}, {5, 0}};
+  for (const auto& [n, radix] : small) {
+    testkit::SetAllocationsFail(true);
+    const Table t = ComputePermutationIndices(n, radix);
+    testkit::SetAllocationsFail(false);
+    EXPECT_TRUE(t.empty()) << n << "," << radix;
+  }
 }
 
 TEST(ReverseBits, Table) {

@@ -1,6 +1,7 @@
 #include "ostrel-fft/internal/math/twiddles.hpp"
 
 #include <cmath>
+#include <new>
 
 namespace ostrel::fft::math::detail {
 
@@ -12,7 +13,16 @@ std::vector<C> computeTwiddleFactors(std::int64_t n) {
     return {};
   }
   constexpr double kMinusTwoPi = -6.283185307179586;
-  std::vector<C> out(static_cast<std::size_t>(n));
+  // A size that cannot be had is refused like any other bad size: empty, not an exception.
+  std::vector<C> out;
+  if (static_cast<std::uint64_t>(n) > out.max_size()) {
+    return {};
+  }
+  try {
+    out.resize(static_cast<std::size_t>(n));
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
   const auto dn = static_cast<double>(n);
   for (std::int64_t k = 0; k < n; ++k) {
     // The product first, then the division: k = 0 gives the angle -0, so entry 0 is (1, -0).

@@ -15,7 +15,7 @@ std::vector<fftypes::Complex64> computeTwiddleFactorsComplex64(std::int64_t n);
 std::vector<fftypes::Complex128> computeTwiddleFactorsComplex128(std::int64_t n);
 }  // namespace detail
 
-// n-entry twiddle table, empty when n < 1. Only the two complex types exist; any other element
+// n-entry twiddle table, empty when n < 1 or the table cannot be allocated. Only the two complex types exist; any other element
 // type is refused when the program is compiled.
 template <class C>
 std::vector<C> ComputeTwiddleFactors(std::int64_t n) {

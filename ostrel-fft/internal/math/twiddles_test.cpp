@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
+
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 
 namespace ostrel::fft::math {
 namespace {
@@ -27,6 +31,22 @@ TEST(ComputeTwiddleFactors, FourPointsDouble) {
   EXPECT_NEAR(w[2].im, 0.0, 1e-15);
   EXPECT_NEAR(w[3].re, 0.0, 1e-15);
   EXPECT_EQ(w[3].im, 1.0);
+}
+
+// A table that cannot be had is refused like any other bad size: empty, no exception.
+TEST(ComputeTwiddleFactors, EmptyWhenTheTableCannotBeAllocated) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t n : {kMax, std::int64_t{1} << 61}) {
+    EXPECT_TRUE(ComputeTwiddleFactors<Complex64>(n).empty()) << n;
+    EXPECT_TRUE(ComputeTwiddleFactors<Complex128>(n).empty()) << n;
+  }
+  EXPECT_TRUE(ComputeTwiddleFactors<Complex128>(std::int64_t{1} << 60).empty());
+  testkit::SetAllocationsFail(true);
+  const auto s = ComputeTwiddleFactors<Complex64>(1000);
+  const auto d = ComputeTwiddleFactors<Complex128>(1000);
+  testkit::SetAllocationsFail(false);
+  EXPECT_TRUE(s.empty());
+  EXPECT_TRUE(d.empty());
 }
 
 TEST(ComputeTwiddleFactors, MatchesTheUnitCircle) {

@@ -1,6 +1,7 @@
 #include "ostrel-fft/internal/memory/aligned.hpp"
 
 #include <limits>
+#include <new>
 
 namespace ostrel::fft::memory {
 
@@ -22,7 +23,12 @@ AlignedArray<C> allocAligned(std::int64_t n) {
   if (bytes > out.Buffer.max_size()) {
     return {};
   }
-  out.Buffer.resize(bytes);
+  // Out of memory is refused like a size that does not fit: empty, not an exception.
+  try {
+    out.Buffer.resize(bytes);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
   auto* first = reinterpret_cast<C*>(AlignPtr(out.Buffer.data(), AlignmentBytes));
   out.View = std::span<C>(first, static_cast<std::size_t>(count));
   return out;

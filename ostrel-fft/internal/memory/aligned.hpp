@@ -24,7 +24,8 @@ struct AlignedArray {
 std::byte* AlignPtr(std::byte* p, std::size_t align);
 
 // n elements, zero, on a 64-byte boundary in a buffer of n*8 + 63 bytes (n*16 + 63 for double
-// precision). n <= 0, or a size whose byte count does not fit, gives an empty view and no buffer.
+// precision). n <= 0, a size whose byte count does not fit, or a buffer that cannot be allocated
+// gives an empty view and no buffer.
 AlignedArray<fftypes::Complex64> AllocAlignedComplex64(std::int64_t n);
 AlignedArray<fftypes::Complex128> AllocAlignedComplex128(std::int64_t n);
 

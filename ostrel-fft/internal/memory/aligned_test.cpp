@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
+
 namespace ostrel::fft::memory {
 namespace {
 
@@ -54,6 +56,15 @@ TEST(AllocAligned, EmptyForBadOrOverflowingSizes) {
     const auto d = AllocAlignedComplex128(n);
     EXPECT_TRUE(d.View.empty() && d.Buffer.empty()) << n;
   }
+}
+
+TEST(AllocAligned, EmptyWhenMemoryRunsOut) {
+  testkit::SetAllocationsFail(true);
+  const auto s = AllocAlignedComplex64(1000);
+  const auto d = AllocAlignedComplex128(1000);
+  testkit::SetAllocationsFail(false);
+  EXPECT_TRUE(s.View.empty() && s.Buffer.empty());
+  EXPECT_TRUE(d.View.empty() && d.Buffer.empty());
 }
 
 TEST(AlignPtr, RoundsUpToTheBoundary) {

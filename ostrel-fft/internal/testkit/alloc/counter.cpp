@@ -7,9 +7,11 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
+std::atomic<bool> failing{false};
 
 void* countedAlloc(std::size_t n) noexcept {
   if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
+  if (failing.load(std::memory_order_relaxed)) return nullptr;
   return std::malloc(n ? n : 1);
 }
 
@@ -30,6 +32,8 @@ long StopCountingAllocations() {
   counting = false;
   return allocations.load();
 }
+
+void SetAllocationsFail(bool fail) { failing = fail; }
 
 }  // namespace ostrel::fft::testkit
 
