@@ -53,7 +53,7 @@ inline void scalePass(C* p) noexcept {
 // The unscaled 4-point butterfly with the exact quarter rotation: y1 = t1 + rot(t3) and
 // y3 = t1 - rot(t3), rot being -i forward and +i inverse.
 template <bool Inverse, class C>
-constexpr std::array<C, 4> fourPoint(C a0, C a1, C a2, C a3) noexcept {
+[[gnu::always_inline]] constexpr std::array<C, 4> fourPoint(C a0, C a1, C a2, C a3) noexcept {
   const C t0 = add(a0, a2);
   const C t1 = sub(a0, a2);
   const C t2 = add(a1, a3);
@@ -141,7 +141,8 @@ inline void radix4Stage(const C* in, C* out, std::span<const C> twiddle,
         a3 = mul(twiddleFor<Inverse>(twiddle[3 * j * step]), a3);
       }
       const std::array<C, 4> y = butterfly(a0, a1, a2, a3);
-      for (std::size_t m = 0; m < 4; ++m) out[b + j + m * Q] = y[m];
+#pragma GCC unroll 4
+      for (std::size_t m = 0; m < 4; ++m) store(out + b + j + m * Q, y[m]);
     }
   }
 }

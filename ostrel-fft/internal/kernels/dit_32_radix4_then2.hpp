@@ -59,8 +59,8 @@ bool dit32Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const 
   for (std::size_t i = 0; i < 16; ++i) {
     const C e = work[i];
     const C t = mul(twiddleFor<Inverse>(twiddle[i]), work[i + 16]);
-    work[i] = add(e, t);
-    work[i + 16] = sub(e, t);
+    store(work + i, add(e, t));
+    store(work + i + 16, sub(e, t));
   }
   copyToDst<32>(work, dst);
   if constexpr (Inverse) scalePass<32>(dst.data());

@@ -38,11 +38,13 @@ bool dit64Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> tw
   std::array<C, 64> stage2;
   for (std::size_t g = 0; g < 16; ++g) {
     std::array<C, 4> a;
+#pragma GCC unroll 4
     for (std::size_t m = 0; m < 4; ++m) {
       a[m] = src[static_cast<std::size_t>(bitrevSize64Radix4[4 * g + m])];
     }
     const std::array<C, 4> y = fourPoint<Inverse>(a[0], a[1], a[2], a[3]);
-    for (std::size_t m = 0; m < 4; ++m) stage1[4 * g + m] = y[m];
+#pragma GCC unroll 4
+    for (std::size_t m = 0; m < 4; ++m) store(stage1.data() + 4 * g + m, y[m]);
   }
   radix4Stage<64, 4, Inverse, true>(stage1.data(), stage2.data(), twiddle, FourPoint<Inverse>{});
   C* work = workBuffer(sameStart(dst, src), dst, scratch);

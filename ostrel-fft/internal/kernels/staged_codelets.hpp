@@ -101,8 +101,7 @@ bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src, std::span<const C
   if (arrays == nullptr) return false;
   C* cur = arrays;
   C* next = arrays + N;
-  radix4FirstStage<Inverse>(N, src, table, cur);
-  radix4Middle<Inverse>(N, N / 4, cur, next, twiddle);
+  radix4Front<Inverse>(N, N / 4, src, table, twiddle, true, cur, next);
   C* work = workBuffer(sameStart(dst, src), dst, scratch);
   if constexpr (Inverse && FoldScale) {
     radix4Pass<Inverse, true>(N, N / 4, cur, work, twiddle, inverseScale<N, C>);
@@ -121,10 +120,10 @@ bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src, std::span<const C
 template <std::size_t N, bool Inverse, class C>
 C* radix4Alternating(std::span<const C> src, std::span<const C> twiddle,
                      std::span<const std::int64_t> table, C* a, C* b) noexcept {
-  radix4FirstStage<Inverse>(N, src, table, a);
   C* cur = a;
   C* next = b;
-  radix4Middle<Inverse>(N, N / 4, cur, next, twiddle);
+  const bool srcApart = apart(src.data(), a, N) && apart(src.data(), b, N);
+  radix4Front<Inverse>(N, N / 4, src, table, twiddle, srcApart, cur, next);
   if constexpr (Inverse) {
     radix4Pass<Inverse, true>(N, N / 4, cur, next, twiddle, inverseScale<N, C>);
   } else {
@@ -143,8 +142,7 @@ bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src, std::span<co
   if (arrays == nullptr) return false;
   C* cur = arrays;
   C* next = arrays + N;
-  radix4FirstStage<Inverse>(N, src, table, cur);
-  radix4Middle<Inverse>(N, N / 2, cur, next, twiddle);
+  radix4Front<Inverse>(N, N / 2, src, table, twiddle, true, cur, next);
   C* work = workBuffer(sameStart(dst, src), dst, scratch);
   radix2Join<Inverse>(N, cur, work, twiddle);
   copyBack(N, work, dst);
@@ -228,8 +226,8 @@ bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<con
   if (!lengthsHold<n>(dst, src, twiddle, scratch)) return false;
   C* cur = scratch.data();
   C* next = dst.data();
-  radix4FirstStage<Inverse>(n, src, bitrevSize32768Radix4Then2, cur);
-  radix4Middle<Inverse>(n, n / 2, cur, next, twiddle);
+  radix4Front<Inverse>(n, n / 2, src, bitrevSize32768Radix4Then2, twiddle,
+                       apart(src.data(), cur, n) && apart(src.data(), next, n), cur, next);
   radix2Join<Inverse>(n, cur, next, twiddle);
   if constexpr (Inverse) scaleDst(n, dst);
   return true;
