@@ -28,8 +28,9 @@ bool inverseDIT64Radix4Complex128(std::span<Complex128> dst, std::span<const Com
 
 namespace detail {
 
-// Work-buffer rule with the same-start test; the inverse scales dst part by part after the
-// copy, so after an in-place inverse scratch holds the unscaled result.
+// Work-buffer rule with the same-start test; the inverse scales each part by 1/64 as the last
+// stage writes dst, or in the copy to dst, so after an in-place inverse scratch holds the
+// unscaled result.
 template <bool Inverse, class C>
 bool dit64Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                  std::span<C> scratch) noexcept {
@@ -48,9 +49,9 @@ bool dit64Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> tw
   }
   radix4Stage<64, 4, Inverse, true>(stage1.data(), stage2.data(), twiddle, FourPoint<Inverse>{});
   C* work = workBuffer(sameStart(dst, src), dst, scratch);
-  radix4Stage<64, 16, Inverse, true>(stage2.data(), work, twiddle, FourPoint<Inverse>{});
-  copyToDst<64>(work, dst);
-  if constexpr (Inverse) scalePass<64>(dst.data());
+  radix4Stage<64, 16, Inverse, true>(stage2.data(), work, twiddle, FourPoint<Inverse>{},
+                                     lastStageScale<64, Inverse>(work, dst));
+  copyScaledToDst<64, Inverse>(work, dst);
   return true;
 }
 

@@ -170,15 +170,19 @@ inline void radix2StageInPlace(std::size_t n, std::size_t s, C* work,
 }
 
 // The radix-2 stage that joins two halves of n/2: out[j] = in[j] + w·in[j + n/2], out[j + n/2] =
-// in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the inverse).
+// in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the inverse). An outScale other than 1
+// multiplies both parts of each result as it is stored (the inverse's scale pass folded in).
 template <bool Inverse, class C>
-inline void radix2Join(std::size_t n, const C* in, C* out, std::span<const C> twiddle) noexcept {
+inline void radix2Join(std::size_t n, const C* in, C* out, std::span<const C> twiddle,
+                       Real<C> outScale = Real<C>(1)) noexcept {
   const std::size_t h = n / 2;
   for (std::size_t j = 0; j < h; ++j) {
     const C a = in[j];
     const C t = mul(twiddleFor<Inverse>(twiddle[j]), in[j + h]);
-    store(out + j, add(a, t));
-    store(out + j + h, sub(a, t));
+    const C y0 = add(a, t);
+    const C y1 = sub(a, t);
+    store(out + j, outScale == Real<C>(1) ? y0 : scaleParts(y0, outScale));
+    store(out + j + h, outScale == Real<C>(1) ? y1 : scaleParts(y1, outScale));
   }
 }
 
