@@ -81,7 +81,8 @@ inline constexpr Real<C> radix8Root = Real<C>(0.7071067811865476);
 // power of exp(-i pi/4) (forward) or exp(+i pi/4) (inverse), the eighth roots as sums
 // and differences of the parts times 1/sqrt(2).
 template <bool Inverse, class C>
-inline std::array<C, 8> butterfly8(C x0, C x1, C x2, C x3, C x4, C x5, C x6, C x7) noexcept {
+[[gnu::always_inline]] inline std::array<C, 8> butterfly8(
+    C x0, C x1, C x2, C x3, C x4, C x5, C x6, C x7) noexcept {
   constexpr Real<C> r = radix8Root<C>;
   const std::array<C, 4> e = fourPoint<Inverse>(x0, x2, x4, x6);
   const std::array<C, 4> o = fourPoint<Inverse>(x1, x3, x5, x7);
@@ -97,6 +98,8 @@ inline std::array<C, 8> butterfly8(C x0, C x1, C x2, C x3, C x4, C x5, C x6, C x
     t[3] = {r * (o[3].im - o[3].re), r * -(o[3].re + o[3].im)};
   }
   std::array<C, 8> y;
+  // Unrolled: as a loop, e, t and y went through the stack.
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < 4; ++k) {
     y[k] = add(e[k], t[k]);
     y[k + 4] = sub(e[k], t[k]);

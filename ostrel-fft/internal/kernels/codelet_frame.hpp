@@ -44,6 +44,23 @@ inline void copyToDst(const C* work, std::span<C> dst) noexcept {
 template <std::size_t N, class C>
 inline constexpr Real<C> inverseScale = Real<C>(1) / Real<C>(N);
 
+// What a last stage multiplies its outputs by: the inverse's 1/N when it writes dst itself, else 1
+// (the scale then goes into the copy, so an in-place call leaves the unscaled result in scratch).
+template <std::size_t N, bool Inverse, class C>
+constexpr Real<C> lastStageScale(const C* work, std::span<C> dst) noexcept {
+  return Inverse && work == dst.data() ? inverseScale<N, C> : Real<C>(1);
+}
+
+// Copies work to dst unless it is dst, both parts times 1/N in the inverse; work keeps its values.
+// One pass instead of a copy and a scale pass over dst, with the same bits in dst.
+template <std::size_t N, bool Inverse, class C>
+inline void copyScaledToDst(const C* work, std::span<C> dst) noexcept {
+  if (work == dst.data()) return;
+  for (std::size_t i = 0; i < N; ++i) {
+    store(dst.data() + i, Inverse ? scaleParts(work[i], inverseScale<N, C>) : work[i]);
+  }
+}
+
 // Multiplies both parts of p[0 .. N) by 1/N.
 template <std::size_t N, class C>
 inline void scalePass(C* p) noexcept {
@@ -53,7 +70,7 @@ inline void scalePass(C* p) noexcept {
 // The unscaled 4-point butterfly with the exact quarter rotation: y1 = t1 + rot(t3) and
 // y3 = t1 - rot(t3), rot being -i forward and +i inverse.
 template <bool Inverse, class C>
-constexpr std::array<C, 4> fourPoint(C a0, C a1, C a2, C a3) noexcept {
+[[gnu::always_inline]] constexpr std::array<C, 4> fourPoint(C a0, C a1, C a2, C a3) noexcept {
   const C t0 = add(a0, a2);
   const C t1 = sub(a0, a2);
   const C t2 = add(a1, a3);
@@ -124,10 +141,11 @@ inline void radix2Network(std::array<C, N>& v, const Rot& rot) noexcept {
 // elements; butterfly j of a block takes in[b + j + mQ] (m = 0 .. 3), legs m = 1 .. 3 times
 // w_(m·j·N/4Q), and writes out[b + j + mQ]. The product with w_0 is carried out when
 // MultiplyFirst is set and skipped otherwise. in may be out: a butterfly reads its four values
-// before it writes them back. butterfly is the 4-point butterfly of the direction.
+// before it writes them back. butterfly is the 4-point butterfly of the direction. An outScale
+// other than 1 multiplies both parts of every result as it is stored.
 template <std::size_t N, std::size_t Q, bool Inverse, bool MultiplyFirst, class C, class Butterfly>
-inline void radix4Stage(const C* in, C* out, std::span<const C> twiddle,
-                        Butterfly butterfly) noexcept {
+inline void radix4Stage(const C* in, C* out, std::span<const C> twiddle, Butterfly butterfly,
+                        Real<C> outScale = Real<C>(1)) noexcept {
   constexpr std::size_t step = N / (4 * Q);
   for (std::size_t b = 0; b < N; b += 4 * Q) {
     for (std::size_t j = 0; j < Q; ++j) {
@@ -141,7 +159,10 @@ inline void radix4Stage(const C* in, C* out, std::span<const C> twiddle,
         a3 = mul(twiddleFor<Inverse>(twiddle[3 * j * step]), a3);
       }
       const std::array<C, 4> y = butterfly(a0, a1, a2, a3);
-      for (std::size_t m = 0; m < 4; ++m) out[b + j + m * Q] = y[m];
+#pragma GCC unroll 4
+      for (std::size_t m = 0; m < 4; ++m) {
+        store(out + b + j + m * Q, outScale == Real<C>(1) ? y[m] : scaleParts(y[m], outScale));
+      }
     }
   }
 }

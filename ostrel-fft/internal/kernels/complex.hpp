@@ -60,6 +60,14 @@ inline C mul(C a, C b) noexcept {
   }
 }
 
+// Stores v part by part: a whole-element copy of a value built from parts made GCC assemble it
+// on the stack and reload it as one vector (a store-forwarding stall per element).
+template <class C>
+[[gnu::always_inline]] inline void store(C* p, C v) noexcept {
+  p->re = v.re;
+  p->im = v.im;
+}
+
 // Both parts times one real factor.
 template <class C>
 constexpr C scaleParts(C a, Real<C> s) noexcept {

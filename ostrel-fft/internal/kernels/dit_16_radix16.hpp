@@ -32,12 +32,14 @@ bool dit16Radix16(std::span<C> dst, std::span<const C> src, std::span<const C> t
                   std::span<C> scratch) noexcept {
   if (!lengthsHold<16>(dst, src, twiddle, scratch)) return false;
   std::array<C, 16> v;
+#pragma GCC unroll 16
   for (std::size_t i = 0; i < 16; ++i) {
     v[i] = src[static_cast<std::size_t>(bitrevSize16Radix2[i])];
   }
   const std::array<C, 16> r = fft16<Inverse>(v);
+#pragma GCC unroll 16
   for (std::size_t k = 0; k < 16; ++k) {
-    dst[k] = Inverse ? scaleParts(r[k], inverseScale<16, C>) : r[k];
+    store(dst.data() + k, Inverse ? scaleParts(r[k], inverseScale<16, C>) : r[k]);
   }
   return true;
 }

@@ -45,7 +45,8 @@ struct GenericButterfly4 {
 };
 
 // Work-buffer rule with the same-start test; reads tw[0] .. tw[15] and tw[18]. The inverse
-// scales dst part by part after the copy.
+// scales each part by 1/32 as the join writes dst, or in the copy to dst (scratch keeps the
+// unscaled result).
 template <bool Inverse, class C>
 bool dit32Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                       std::span<C> scratch) noexcept {
@@ -56,14 +57,14 @@ bool dit32Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const 
   }
   radix4Stage<32, 1, Inverse, false>(work, work, twiddle, FourPoint<Inverse>{});
   radix4Stage<32, 4, Inverse, false>(work, work, twiddle, GenericButterfly4<Inverse>{});
+  const Real<C> s = lastStageScale<32, Inverse>(work, dst);
   for (std::size_t i = 0; i < 16; ++i) {
     const C e = work[i];
     const C t = mul(twiddleFor<Inverse>(twiddle[i]), work[i + 16]);
-    work[i] = add(e, t);
-    work[i + 16] = sub(e, t);
+    store(work + i, s == Real<C>(1) ? add(e, t) : scaleParts(add(e, t), s));
+    store(work + i + 16, s == Real<C>(1) ? sub(e, t) : scaleParts(sub(e, t), s));
   }
-  copyToDst<32>(work, dst);
-  if constexpr (Inverse) scalePass<32>(dst.data());
+  copyScaledToDst<32, Inverse>(work, dst);
   return true;
 }
 

@@ -28,8 +28,9 @@ bool inverseDIT64Radix4Complex128(std::span<Complex128> dst, std::span<const Com
 
 namespace detail {
 
-// Work-buffer rule with the same-start test; the inverse scales dst part by part after the
-// copy, so after an in-place inverse scratch holds the unscaled result.
+// Work-buffer rule with the same-start test; the inverse scales each part by 1/64 as the last
+// stage writes dst, or in the copy to dst, so after an in-place inverse scratch holds the
+// unscaled result.
 template <bool Inverse, class C>
 bool dit64Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                  std::span<C> scratch) noexcept {
@@ -38,17 +39,19 @@ bool dit64Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> tw
   std::array<C, 64> stage2;
   for (std::size_t g = 0; g < 16; ++g) {
     std::array<C, 4> a;
+#pragma GCC unroll 4
     for (std::size_t m = 0; m < 4; ++m) {
       a[m] = src[static_cast<std::size_t>(bitrevSize64Radix4[4 * g + m])];
     }
     const std::array<C, 4> y = fourPoint<Inverse>(a[0], a[1], a[2], a[3]);
-    for (std::size_t m = 0; m < 4; ++m) stage1[4 * g + m] = y[m];
+#pragma GCC unroll 4
+    for (std::size_t m = 0; m < 4; ++m) store(stage1.data() + 4 * g + m, y[m]);
   }
   radix4Stage<64, 4, Inverse, true>(stage1.data(), stage2.data(), twiddle, FourPoint<Inverse>{});
   C* work = workBuffer(sameStart(dst, src), dst, scratch);
-  radix4Stage<64, 16, Inverse, true>(stage2.data(), work, twiddle, FourPoint<Inverse>{});
-  copyToDst<64>(work, dst);
-  if constexpr (Inverse) scalePass<64>(dst.data());
+  radix4Stage<64, 16, Inverse, true>(stage2.data(), work, twiddle, FourPoint<Inverse>{},
+                                     lastStageScale<64, Inverse>(work, dst));
+  copyScaledToDst<64, Inverse>(work, dst);
   return true;
 }
 

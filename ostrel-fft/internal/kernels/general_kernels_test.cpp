@@ -209,6 +209,106 @@ TEST(Radix8Ladder, RoundTripEverySize) {
   }
 }
 
+// The ladder's rules with every stage over the whole array, one after another: the first stage's
+// butterflies through the group indices (inputs scaled by 1/n in the inverse), the radix-8 stages
+// with the table's rows, the tail. The kernel runs the early stages block by block.
+template <class C>
+std::vector<C> ladderModel(const std::vector<C>& x, const std::vector<C>& tw, bool inverse) {
+  using R = decltype(C::re);
+  const std::size_t n = x.size();
+  const auto plus = [](C a, C b) { return C{a.re + b.re, a.im + b.im}; };
+  const auto minus = [](C a, C b) { return C{a.re - b.re, a.im - b.im}; };
+  const auto times = [](C a, C b) {
+    return C{a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+  };
+  const auto rot = [&](C v) { return inverse ? C{-v.im, v.re} : C{v.im, -v.re}; };
+  const auto four = [&](C a0, C a1, C a2, C a3, C* y) {
+    const C t0 = plus(a0, a2), t1 = minus(a0, a2), t2 = plus(a1, a3), r = rot(minus(a1, a3));
+    y[0] = plus(t0, t2);
+    y[1] = plus(t1, r);
+    y[2] = minus(t0, t2);
+    y[3] = minus(t1, r);
+  };
+  const auto eight = [&](const C* v, C* y, std::size_t stride) {
+    constexpr R h = R(0.7071067811865476);
+    C e[4], o[4];
+    four(v[0], v[2], v[4], v[6], e);
+    four(v[1], v[3], v[5], v[7], o);
+    const C t[4] = {o[0],
+                    inverse ? C{h * (o[1].re - o[1].im), h * (o[1].re + o[1].im)}
+                            : C{h * (o[1].re + o[1].im), h * (o[1].im - o[1].re)},
+                    rot(o[2]),
+                    inverse ? C{h * -(o[3].re + o[3].im), h * (o[3].re - o[3].im)}
+                            : C{h * (o[3].im - o[3].re), h * -(o[3].re + o[3].im)}};
+    for (std::size_t k = 0; k < 4; ++k) {
+      y[k * stride] = plus(e[k], t[k]);
+      y[(k + 4) * stride] = minus(e[k], t[k]);
+    }
+  };
+  const auto groups = radix8GroupIndices(static_cast<std::int64_t>(n));
+  const Radix8Shape shape = radix8Limit(static_cast<std::int64_t>(n));
+  const R scale = R(1) / static_cast<R>(n);
+  std::vector<C> w(n);
+  C v[8];
+  for (std::size_t g = 0; g < n / 8; ++g) {
+    for (std::size_t r = 0; r < 8; ++r) {
+      v[r] = x[static_cast<std::size_t>(groups[g]) + r * (n / 8)];
+      if (inverse) v[r] = {v[r].re * scale, v[r].im * scale};
+    }
+    eight(v, &w[8 * g], 1);
+  }
+  std::size_t off = 0;
+  for (std::size_t m = 8; 8 * m <= static_cast<std::size_t>(shape.limit); off += 7 * m, m *= 8) {
+    for (std::size_t b = 0; b < n; b += 8 * m) {
+      for (std::size_t j = 0; j < m; ++j) {
+        v[0] = w[b + j];
+        for (std::size_t r = 1; r < 8; ++r) {
+          v[r] = times(w[b + j + r * m], tw[off + (r - 1) * m + j]);
+        }
+        eight(v, &w[b + j], m);
+      }
+    }
+  }
+  const auto q = n / static_cast<std::size_t>(shape.tail);
+  for (std::size_t j = 0; shape.tail > 1 && j < q; ++j) {
+    if (shape.tail == 2) {
+      const C t = times(w[j + q], tw[off + j]);
+      w[j + q] = minus(w[j], t);
+      w[j] = plus(w[j], t);
+    } else {
+      C y[4];
+      four(w[j], times(w[j + q], tw[off + j]), times(w[j + 2 * q], tw[off + q + j]),
+           times(w[j + 3 * q], tw[off + 2 * q + j]), y);
+      for (std::size_t p = 0; p < 4; ++p) w[j + p * q] = y[p];
+    }
+  }
+  return w;
+}
+
+// Sizes on both sides of the cache block, each tail form; an arbitrary table shows a misread row.
+template <class C, class F>
+void expectLadderModel(F forward, F inverse) {
+  for (const std::int64_t n : {512, 2048, 4096, 8192, 16384, 32768, 65536}) {
+    for (const bool inv : {false, true}) {
+      SCOPED_TRACE(std::to_string(n) + (inv ? " inverse" : " forward"));
+      const auto x = testkit::RandomInput<C>(n, 41);
+      const auto tw = testkit::RandomInput<C>(twiddleSizeRadix8(n), 42);
+      const std::vector<C> want = ladderModel(x, tw, inv);
+      std::vector<C> got(x.size()), scratch(x.size());
+      ASSERT_TRUE((inv ? inverse : forward)(got, x, tw, scratch));
+      EXPECT_TRUE(sameBits<C>(got, want));
+      std::vector<C> inPlace = x;
+      ASSERT_TRUE((inv ? inverse : forward)(inPlace, inPlace, tw, scratch));
+      EXPECT_TRUE(sameBits<C>(inPlace, want));
+    }
+  }
+}
+
+TEST(Radix8Ladder, MatchesTheWholeArrayModelBitForBit) {
+  expectLadderModel<Complex64>(forwardRadix8Complex64, inverseRadix8Complex64);
+  expectLadderModel<Complex128>(forwardRadix8Complex128, inverseRadix8Complex128);
+}
+
 TEST(SplitRadix, EdgesAndTheTwiceLargerTable) {
   // n = 0: true, nothing written; n = 1: the input (the inverse times 1/1).
   CanaryArray<Complex64> empty(0);

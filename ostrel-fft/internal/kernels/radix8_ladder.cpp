@@ -1,5 +1,6 @@
 #include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -54,57 +55,96 @@ Prologue<C> radix8Prologue(std::span<C> dst, std::span<const C> src, std::span<c
   return {work, groups, shape, true};
 }
 
+// The 8-point butterfly on x, the results stored part by part at out[k·stride]. Forced inline and
+// unrolled so the eight values stay in registers (an out-of-line call took them through the stack).
 template <bool Inverse, class C>
-void radix8FirstStage(std::span<C> work, std::span<const C> src, std::span<const std::int32_t> groups) {
-  const std::size_t n = src.size();
+[[gnu::always_inline]] inline void butterfly8Store(const std::array<C, 8>& x, C* out,
+                                                   std::size_t stride) noexcept {
+  const std::array<C, 8> y =
+      detail::butterfly8<Inverse>(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]);
+#pragma GCC unroll 8
+  for (std::size_t k = 0; k < 8; ++k) {
+    store(out + k * stride, y[k]);
+  }
+}
+
+// First-stage butterflies g0 .. g1: inputs src[base + r·s] (scaled by 1/n in the inverse), the
+// outputs in a row at work[8g]. base is masked to the first eighth, so any group table keeps
+// the reads inside src; the size's own table already lies there.
+template <bool Inverse, class C>
+inline void radix8FirstStage(C* work, const C* src, const std::int32_t* groups, std::size_t n,
+                             std::size_t g0, std::size_t g1) noexcept {
   const std::size_t s = n / 8;
   const Real<C> scale = Real<C>(1) / static_cast<Real<C>>(n);
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const auto base = static_cast<std::size_t>(groups[g]);
+  for (std::size_t g = g0; g < g1; ++g) {
+    const std::size_t base = static_cast<std::size_t>(groups[g]) & (s - 1);
     std::array<C, 8> x;
+#pragma GCC unroll 8
     for (std::size_t r = 0; r < 8; ++r) {
       x[r] = src[base + r * s];
       if constexpr (Inverse) {
         x[r] = scaleParts(x[r], scale);
       }
     }
-    const std::array<C, 8> y = detail::butterfly8<Inverse>(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]);
-    for (std::size_t k = 0; k < 8; ++k) {
-      work[8 * g + k] = y[k];
+    butterfly8Store<Inverse>(x, work + 8 * g, 1);
+  }
+}
+
+// The radix-8 stage of span m on the blocks of 8m elements in work[b0, b1); the stage's seven
+// twiddle rows start at tw.
+template <bool Inverse, class C>
+inline void radix8Stage(C* work, const C* tw, std::size_t m, std::size_t b0,
+                        std::size_t b1) noexcept {
+  for (std::size_t b = b0; b < b1; b += 8 * m) {
+    for (std::size_t j = 0; j < m; ++j) {
+      C* const at = work + b + j;
+      std::array<C, 8> x;
+      x[0] = at[0];
+#pragma GCC unroll 8
+      for (std::size_t r = 1; r < 8; ++r) {
+        x[r] = mul(at[r * m], tw[(r - 1) * m + j]);
+      }
+      butterfly8Store<Inverse>(x, at, m);
     }
   }
 }
 
-// Returns the offset of the tail block.
+// Elements per cache block: the first stage and the radix-8 stages whose blocks fit run block by
+// block while the block is in L1; each value sees the same operations in the same order.
+template <class C>
+inline constexpr std::size_t radix8CacheBlock = 32768 / sizeof(C);
+
+// The first stage and the radix-8 stages; returns the offset of the tail rows.
 template <bool Inverse, class C>
-std::size_t radix8Stages(std::span<C> work, std::span<const C> twiddle, std::size_t n, std::size_t limit) {
-  std::size_t offset = 0;
-  for (std::size_t m = 8; 8 * m <= limit; m *= 8) {
-    for (std::size_t b = 0; b < n; b += 8 * m) {
-      for (std::size_t j = 0; j < m; ++j) {
-        std::array<C, 8> x;
-        x[0] = work[b + j];
-        for (std::size_t r = 1; r < 8; ++r) {
-          x[r] = mul(work[b + j + r * m], twiddle[offset + (r - 1) * m + j]);
-        }
-        const std::array<C, 8> y = detail::butterfly8<Inverse>(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]);
-        for (std::size_t k = 0; k < 8; ++k) {
-          work[b + j + k * m] = y[k];
-        }
-      }
+std::size_t radix8Stages(C* work, const C* src, const std::int32_t* groups, const C* twiddle,
+                         std::size_t n, std::size_t limit) noexcept {
+  const std::size_t block = std::min(n, radix8CacheBlock<C>);
+  std::size_t inBlock = 8;  // the first span that does not fit a block
+  for (std::size_t b = 0; b < n; b += block) {
+    radix8FirstStage<Inverse>(work, src, groups, n, b / 8, (b + block) / 8);
+    std::size_t offset = 0;
+    std::size_t m = 8;
+    for (; 8 * m <= limit && 8 * m <= block; m *= 8) {
+      radix8Stage<Inverse>(work, twiddle + offset, m, b, b + block);
+      offset += 7 * m;
     }
+    inBlock = m;
+  }
+  std::size_t offset = 0;
+  for (std::size_t m = 8; m < inBlock; m *= 8) offset += 7 * m;
+  for (std::size_t m = inBlock; 8 * m <= limit; m *= 8) {
+    radix8Stage<Inverse>(work, twiddle + offset, m, 0, n);
     offset += 7 * m;
   }
   return offset;
 }
 
 template <bool Inverse, class C>
-void radix8Tail(std::span<C> work, std::span<const C> twiddle, std::size_t n, std::size_t tail,
-                std::size_t offset) {
+void radix8Tail(C* work, const C* tw, std::size_t n, std::size_t tail) noexcept {
   if (tail == 2) {
     const std::size_t h = n / 2;
     for (std::size_t j = 0; j < h; ++j) {
-      const C t = mul(twiddle[offset + j], work[j + h]);
+      const C t = mul(tw[j], work[j + h]);
       work[j + h] = sub(work[j], t);
       work[j] = add(work[j], t);
     }
@@ -112,12 +152,13 @@ void radix8Tail(std::span<C> work, std::span<const C> twiddle, std::size_t n, st
     const std::size_t q = n / 4;
     for (std::size_t j = 0; j < q; ++j) {
       const C x0 = work[j];
-      const C x1 = mul(work[j + q], twiddle[offset + j]);
-      const C x2 = mul(work[j + 2 * q], twiddle[offset + q + j]);
-      const C x3 = mul(work[j + 3 * q], twiddle[offset + 2 * q + j]);
+      const C x1 = mul(work[j + q], tw[j]);
+      const C x2 = mul(work[j + 2 * q], tw[q + j]);
+      const C x3 = mul(work[j + 3 * q], tw[2 * q + j]);
       const std::array<C, 4> y = detail::fourPoint<Inverse>(x0, x1, x2, x3);
+#pragma GCC unroll 4
       for (std::size_t p = 0; p < 4; ++p) {
-        work[j + p * q] = y[p];
+        store(work + j + p * q, y[p]);
       }
     }
   }
@@ -131,12 +172,14 @@ bool radix8Transform(std::span<C> dst, std::span<const C> src, std::span<const C
     return false;
   }
   const std::size_t n = src.size();
-  radix8FirstStage<Inverse>(p.work, src, p.groups);
-  const std::size_t offset = radix8Stages<Inverse>(p.work, twiddle, n, static_cast<std::size_t>(p.shape.limit));
-  radix8Tail<Inverse>(p.work, twiddle, n, static_cast<std::size_t>(p.shape.tail), offset);
-  if (p.work.data() != dst.data()) {
+  C* const work = p.work.data();
+  const std::size_t offset = radix8Stages<Inverse>(work, src.data(), p.groups.data(),
+                                                   twiddle.data(), n,
+                                                   static_cast<std::size_t>(p.shape.limit));
+  radix8Tail<Inverse>(work, twiddle.data() + offset, n, static_cast<std::size_t>(p.shape.tail));
+  if (work != dst.data()) {
     for (std::size_t i = 0; i < n; ++i) {
-      dst[i] = p.work[i];
+      dst[i] = work[i];
     }
   }
   return true;

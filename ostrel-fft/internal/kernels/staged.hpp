@@ -7,6 +7,7 @@
 // first call and grown to the largest size it has needed, never on the stack (up to 256 KiB) and
 // never taken from the heap again once warm.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -45,17 +46,21 @@ C* stageStorage(std::size_t elements) noexcept;
 // a0 - a2, t2 = a1 + a3, t3 = a1 - a3; y0 = t0 + t2, y2 = t0
 // - t2, y1 = t1 -+ i·t3, y3 = t1 +- i·t3 (forward, inverse).
 template <bool Inverse, class C>
-inline void radix4Out(C a0, C a1, C a2, C a3, C* out, std::size_t at, std::size_t m) noexcept {
+[[gnu::always_inline]] inline void radix4Out(C a0, C a1, C a2, C a3, C* out, std::size_t at,
+                                             std::size_t m) noexcept {
   const std::array<C, 4> y = fourPoint<Inverse>(a0, a1, a2, a3);
-  for (std::size_t q = 0; q < 4; ++q) out[at + q * m] = y[q];
+#pragma GCC unroll 4
+  for (std::size_t q = 0; q < 4; ++q) store(out + at + q * m, y[q]);
 }
 
-// First radix-4 stage, no twiddles: out[b + q] from src[table[b + q]], b = 0, 4, ..; reads each of
-// the first n source elements once.
+// First radix-4 stage, no twiddles: out[b + q] from src[table[b + q]], b = b0, b0 + 4, .. < b1
+// (the whole of the first n elements by default).
 template <bool Inverse, class C>
 inline void radix4FirstStage(std::size_t n, std::span<const C> src,
-                             std::span<const std::int64_t> table, C* out) noexcept {
-  for (std::size_t b = 0; b < n; b += 4) {
+                             std::span<const std::int64_t> table, C* out, std::size_t b0 = 0,
+                             std::size_t b1 = 0) noexcept {
+  if (b1 == 0) b1 = n;
+  for (std::size_t b = b0; b < b1; b += 4) {
     radix4Out<Inverse>(src[static_cast<std::size_t>(table[b])],
                        src[static_cast<std::size_t>(table[b + 1])],
                        src[static_cast<std::size_t>(table[b + 2])],
@@ -63,15 +68,16 @@ inline void radix4FirstStage(std::size_t n, std::span<const C> src,
   }
 }
 
-// A radix-4 stage of span m over n positions: groups of 4m; butterfly j of a group takes in[b + j +
-// q·m] and twiddle[q·j·n/(4m)] (conjugated in the inverse), products formed at j = 0 too. When
-// scale is not 1 (an inverse last stage), both parts of a0 and of each product are multiplied by it
-// before the sums. in is only read; out is written whole.
-template <bool Inverse, bool ScaleTerms = false, class C>
-inline void radix4Pass(std::size_t n, std::size_t m, const C* in, C* out,
-                       std::span<const C> twiddle, Real<C> scale = Real<C>(1)) noexcept {
+// The groups of 4m in [b0, b1) of a radix-4 stage of span m over n positions: butterfly j of a
+// group takes in[b + j + q·m] and twiddle[q·j·n/(4m)] (conjugated in the inverse), products formed
+// at j = 0 too. With ScaleTerms, both parts of a0 and of each product are multiplied by scale
+// before the sums. in is only read.
+template <bool Inverse, bool ScaleTerms, class C>
+inline void radix4Groups(std::size_t n, std::size_t m, const C* in, C* out,
+                         std::span<const C> twiddle, Real<C> scale, std::size_t b0,
+                         std::size_t b1) noexcept {
   const std::size_t step = n / (4 * m);
-  for (std::size_t b = 0; b < n; b += 4 * m) {
+  for (std::size_t b = b0; b < b1; b += 4 * m) {
     for (std::size_t j = 0; j < m; ++j) {
       const std::size_t at = b + j;
       C a0 = in[at];
@@ -89,15 +95,59 @@ inline void radix4Pass(std::size_t n, std::size_t m, const C* in, C* out,
   }
 }
 
-// The radix-4 stages of spans 4, 16, .. below `below`, alternating between cur and next; on return
-// cur is the array the last of them wrote and next the other.
+// A whole radix-4 stage of span m over n positions; out is written whole. When scale is not 1 (an
+// inverse last stage), the terms are scaled before the sums.
+template <bool Inverse, bool ScaleTerms = false, class C>
+inline void radix4Pass(std::size_t n, std::size_t m, const C* in, C* out,
+                       std::span<const C> twiddle, Real<C> scale = Real<C>(1)) noexcept {
+  radix4Groups<Inverse, ScaleTerms>(n, m, in, out, twiddle, scale, 0, n);
+}
+
+// Elements per chunk of the depth-first stages: two chunks (a stage's input and output) fit L2
+// with room for the twiddles.
+template <class C>
+inline constexpr std::size_t radix4Chunk = 131072 / sizeof(C);
+
+// The first stage (from src through the table, into cur) and the radix-4 stages of spans 4, 16, ..
+// below `below`, alternating between cur and next; on return cur is the array the last stage
+// wrote and next the other. The stages whose groups fit a chunk run chunk by chunk, each chunk
+// through all of them while it is in cache, the rest over the whole array; every value sees the
+// same operations in the same order and each array ends with the same contents. The first stage
+// joins the chunks only when srcApart (src shares no element with cur or next); otherwise it reads
+// all of src before anything else is written.
 template <bool Inverse, class C>
-inline void radix4Middle(std::size_t n, std::size_t below, C*& cur, C*& next,
-                         std::span<const C> twiddle) noexcept {
-  for (std::size_t m = 4; m < below; m *= 4) {
+inline void radix4Front(std::size_t n, std::size_t below, std::span<const C> src,
+                        std::span<const std::int64_t> table, std::span<const C> twiddle,
+                        bool srcApart, C*& cur, C*& next) noexcept {
+  const std::size_t chunk = std::min(n, radix4Chunk<C>);
+  if (!srcApart) radix4FirstStage<Inverse>(n, src, table, cur);
+  std::size_t m = 4;
+  bool swapped = false;
+  for (std::size_t c = 0; c < n; c += chunk) {
+    if (srcApart) radix4FirstStage<Inverse>(n, src, table, cur, c, c + chunk);
+    const C* in = cur;
+    C* out = next;
+    swapped = false;
+    for (m = 4; m < below && 4 * m <= chunk; m *= 4) {
+      radix4Groups<Inverse, false>(n, m, in, out, twiddle, Real<C>(1), c, c + chunk);
+      in = out;
+      out = out == next ? cur : next;
+      swapped = !swapped;
+    }
+  }
+  if (swapped) std::swap(cur, next);
+  for (; m < below; m *= 4) {
     radix4Pass<Inverse>(n, m, cur, next, twiddle);
     std::swap(cur, next);
   }
+}
+
+// True when the n elements at p share none with the n elements at q.
+template <class C>
+inline bool apart(const C* p, const C* q, std::size_t n) noexcept {
+  const auto a = reinterpret_cast<std::uintptr_t>(p);
+  const auto b = reinterpret_cast<std::uintptr_t>(q);
+  return a + n * sizeof(C) <= b || b + n * sizeof(C) <= a;
 }
 
 // An in-place radix-2 stage of span s over n positions: (work[b + j], work[b + j + s/2]) with
@@ -113,22 +163,26 @@ inline void radix2StageInPlace(std::size_t n, std::size_t s, C* work,
       const C a = work[b + j];
       C t = work[b + j + h];
       if (MultiplyFirst || j != 0) t = mul(twiddleFor<Inverse>(twiddle[j * stride]), t);
-      work[b + j] = add(a, t);
-      work[b + j + h] = sub(a, t);
+      store(work + b + j, add(a, t));
+      store(work + b + j + h, sub(a, t));
     }
   }
 }
 
 // The radix-2 stage that joins two halves of n/2: out[j] = in[j] + w·in[j + n/2], out[j + n/2] =
-// in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the inverse).
+// in[j] - w·in[j + n/2], w = twiddle[j] (conjugated in the inverse). An outScale other than 1
+// multiplies both parts of each result as it is stored (the inverse's scale pass folded in).
 template <bool Inverse, class C>
-inline void radix2Join(std::size_t n, const C* in, C* out, std::span<const C> twiddle) noexcept {
+inline void radix2Join(std::size_t n, const C* in, C* out, std::span<const C> twiddle,
+                       Real<C> outScale = Real<C>(1)) noexcept {
   const std::size_t h = n / 2;
   for (std::size_t j = 0; j < h; ++j) {
     const C a = in[j];
     const C t = mul(twiddleFor<Inverse>(twiddle[j]), in[j + h]);
-    out[j] = add(a, t);
-    out[j + h] = sub(a, t);
+    const C y0 = add(a, t);
+    const C y1 = sub(a, t);
+    store(out + j, outScale == Real<C>(1) ? y0 : scaleParts(y0, outScale));
+    store(out + j + h, outScale == Real<C>(1) ? y1 : scaleParts(y1, outScale));
   }
 }
 

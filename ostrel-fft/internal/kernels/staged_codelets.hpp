@@ -34,7 +34,8 @@ OSTREL_CODELET_PAIR(DIT16384Radix4)
 OSTREL_CODELET_PAIR(DIT65536Radix4)
 // Radix-4-then-2. 128 points: src -> scratch -> dst -> scratch -> dst, no table. 512, 2048 and 8192
 // points: stage arrays, the join into scratch when dst and src start alike, else dst. 32768 points:
-// scratch and dst alternately, no test. The inverse scales dst last.
+// scratch and dst alternately, no test. The inverse scales the join's results (in the copy when the
+// join wrote scratch).
 OSTREL_CODELET_PAIR(DIT128Radix4Then2)
 OSTREL_CODELET_PAIR(DIT512Radix4Then2)
 OSTREL_CODELET_PAIR(DIT2048Radix4Then2)
@@ -101,8 +102,7 @@ bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src, std::span<const C
   if (arrays == nullptr) return false;
   C* cur = arrays;
   C* next = arrays + N;
-  radix4FirstStage<Inverse>(N, src, table, cur);
-  radix4Middle<Inverse>(N, N / 4, cur, next, twiddle);
+  radix4Front<Inverse>(N, N / 4, src, table, twiddle, true, cur, next);
   C* work = workBuffer(sameStart(dst, src), dst, scratch);
   if constexpr (Inverse && FoldScale) {
     radix4Pass<Inverse, true>(N, N / 4, cur, work, twiddle, inverseScale<N, C>);
@@ -121,10 +121,10 @@ bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src, std::span<const C
 template <std::size_t N, bool Inverse, class C>
 C* radix4Alternating(std::span<const C> src, std::span<const C> twiddle,
                      std::span<const std::int64_t> table, C* a, C* b) noexcept {
-  radix4FirstStage<Inverse>(N, src, table, a);
   C* cur = a;
   C* next = b;
-  radix4Middle<Inverse>(N, N / 4, cur, next, twiddle);
+  const bool srcApart = apart(src.data(), a, N) && apart(src.data(), b, N);
+  radix4Front<Inverse>(N, N / 4, src, table, twiddle, srcApart, cur, next);
   if constexpr (Inverse) {
     radix4Pass<Inverse, true>(N, N / 4, cur, next, twiddle, inverseScale<N, C>);
   } else {
@@ -134,7 +134,8 @@ C* radix4Alternating(std::span<const C> src, std::span<const C> twiddle,
 }
 
 // Radix-4-then-2 for N = 512, 2048, 8192: radix-4 stages through two stage arrays, the join into
-// the work buffer (scratch when dst and src start alike), copy, scale dst.
+// the work buffer (scratch when dst and src start alike), copy; the inverse scales as the join
+// writes dst, or in the copy (scratch keeps the unscaled result).
 template <std::size_t N, bool Inverse, class C>
 bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                           std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
@@ -143,12 +144,10 @@ bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src, std::span<co
   if (arrays == nullptr) return false;
   C* cur = arrays;
   C* next = arrays + N;
-  radix4FirstStage<Inverse>(N, src, table, cur);
-  radix4Middle<Inverse>(N, N / 2, cur, next, twiddle);
+  radix4Front<Inverse>(N, N / 2, src, table, twiddle, true, cur, next);
   C* work = workBuffer(sameStart(dst, src), dst, scratch);
-  radix2Join<Inverse>(N, cur, work, twiddle);
-  copyBack(N, work, dst);
-  if constexpr (Inverse) scaleDst(N, dst);
+  radix2Join<Inverse>(N, cur, work, twiddle, lastStageScale<N, Inverse>(work, dst));
+  copyScaledToDst<N, Inverse>(work, dst);
   return true;
 }
 
@@ -199,7 +198,7 @@ bool dit65536Radix4(std::span<C> dst, std::span<const C> src, std::span<const C>
 
 // 128-point radix-4-then-2 with no table and no arrays of its own: stage 1 gathers src[c + 32q] (c
 // = 0 .. 31) into scratch at 64·(c mod 2) + 4·rev4(c div 2), then span 4 into dst, span 16 into
-// scratch, the join into dst.
+// scratch, the join into dst, scaled as it is written in the inverse.
 template <bool Inverse, class C>
 bool dit128Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                        std::span<C> scratch) noexcept {
@@ -214,13 +213,12 @@ bool dit128Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const
   }
   radix4Pass<Inverse>(128, 4, s, d, twiddle);
   radix4Pass<Inverse>(128, 16, d, s, twiddle);
-  radix2Join<Inverse>(128, s, d, twiddle);
-  if constexpr (Inverse) scaleDst(128, dst);
+  radix2Join<Inverse>(128, s, d, twiddle, lastStageScale<128, Inverse>(d, dst));
   return true;
 }
 
 // 32768-point radix-4-then-2: stage 1 into scratch, then dst, scratch, ..., the join from scratch
-// into dst; no test of storage sharing.
+// into dst, scaled as it is written in the inverse; no test of storage sharing.
 template <bool Inverse, class C>
 bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                          std::span<C> scratch) noexcept {
@@ -228,10 +226,9 @@ bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<con
   if (!lengthsHold<n>(dst, src, twiddle, scratch)) return false;
   C* cur = scratch.data();
   C* next = dst.data();
-  radix4FirstStage<Inverse>(n, src, bitrevSize32768Radix4Then2, cur);
-  radix4Middle<Inverse>(n, n / 2, cur, next, twiddle);
-  radix2Join<Inverse>(n, cur, next, twiddle);
-  if constexpr (Inverse) scaleDst(n, dst);
+  radix4Front<Inverse>(n, n / 2, src, bitrevSize32768Radix4Then2, twiddle,
+                       apart(src.data(), cur, n) && apart(src.data(), next, n), cur, next);
+  radix2Join<Inverse>(n, cur, next, twiddle, lastStageScale<n, Inverse>(next, dst));
   return true;
 }
 
