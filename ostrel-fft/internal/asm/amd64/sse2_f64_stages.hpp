@@ -75,6 +75,54 @@ struct Lane {
   }
 };
 
+// Two complex values per register pair for the staged roads, their real parts in one register
+// and their imaginary parts in the other; between stages the work buffer holds each even-odd pair
+// of values that way (re, re, im, im). Each lane does what Lane does to one value.
+struct Pairs {
+  using T = double;
+  struct V {
+    __m128d re, im;
+  };
+  static constexpr Index L = 2;
+  using First = Lane;
+  using Tw = V;
+  static V ld(const double* p) { return V{_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+  static void st(double* p, V v) {
+    _mm_storeu_pd(p, v.re);
+    _mm_storeu_pd(p + 2, v.im);
+  }
+  static void stOut(double* p, V v) {
+    _mm_storeu_pd(p, _mm_unpacklo_pd(v.re, v.im));
+    _mm_storeu_pd(p + 2, _mm_unpackhi_pd(v.re, v.im));
+  }
+  static V join(__m128d a, __m128d b) { return V{_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)}; }
+  static V gat(const double* p, Index i0, Index i1) {
+    return join(_mm_loadu_pd(p + 2 * i0), _mm_loadu_pd(p + 2 * i1));
+  }
+  static void pair(V a, V b, V& lo, V& hi) {
+    lo = V{_mm_unpacklo_pd(a.re, b.re), _mm_unpacklo_pd(a.im, b.im)};
+    hi = V{_mm_unpackhi_pd(a.re, b.re), _mm_unpackhi_pd(a.im, b.im)};
+  }
+  static V add(V a, V b) { return V{_mm_add_pd(a.re, b.re), _mm_add_pd(a.im, b.im)}; }
+  static V sub(V a, V b) { return V{_mm_sub_pd(a.re, b.re), _mm_sub_pd(a.im, b.im)}; }
+  static V mul(V a, V b) { return V{_mm_mul_pd(a.re, b.re), _mm_mul_pd(a.im, b.im)}; }
+  static V set1(double x) { return V{_mm_set1_pd(x), _mm_set1_pd(x)}; }
+  static __m128d neg(__m128d x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
+  template <bool Inv>
+  static V rot(V x) {
+    return Inv ? V{neg(x.im), x.re} : V{x.im, neg(x.re)};
+  }
+  template <bool Inv>
+  static Tw split(V w) {
+    if constexpr (Inv) w.im = neg(w.im);
+    return w;
+  }
+  static V cmul(V x, Tw t) {
+    return V{_mm_add_pd(_mm_mul_pd(x.re, t.re), neg(_mm_mul_pd(x.im, t.im))),
+             _mm_add_pd(_mm_mul_pd(x.im, t.re), _mm_mul_pd(x.re, t.im))};
+  }
+};
+
 #include "ostrel-fft/internal/asm/amd64/sse_body.inc"
 
 // x·w, the inverse with conj(w): (a·c, b·c) + (−(b·d), a·d).
@@ -158,11 +206,11 @@ void run(const Plan& p, double* dst, const double* src, const double* tw, double
   const Index n = p.n;
   const Ending<double> end{p.scale, p.tail == Tail::ScaleToDst};
   if (p.lead == Lead::GatherRadix4) {
-    radix4Road<Lane, Inv>(dst, src, tw, scratch, p.perm, n, false, end);
+    radix4Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, false, end);
     return;
   }
   if (p.lead == Lead::GatherFused) {
-    radix2Road<Lane, Inv>(dst, src, tw, scratch, p.perm, n, end);
+    radix2Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, end);
     return;
   }
   double* w = dst == src ? scratch : dst;

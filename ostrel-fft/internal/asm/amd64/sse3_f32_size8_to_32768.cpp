@@ -56,11 +56,13 @@ struct Lanes {
   using T = float;
   using V = __m128;
   static constexpr Index L = 2;
+  using First = Lanes;
   struct Tw {
     V re, im;
   };
   static V ld(const float* p) { return _mm_loadu_ps(p); }
   static void st(float* p, V v) { _mm_storeu_ps(p, v); }
+  static void stOut(float* p, V v) { _mm_storeu_ps(p, v); }
   static V gat(const float* p, Index i0, Index i1) { return _mm_movelh_ps(load1(p, i0), load1(p, i1)); }
   static void pair(V a, V b, V& lo, V& hi) {
     lo = _mm_movelh_ps(a, b);
