@@ -63,7 +63,9 @@ struct Lanes {
   static V ld(const float* p) { return _mm_loadu_ps(p); }
   static void st(float* p, V v) { _mm_storeu_ps(p, v); }
   static void stOut(float* p, V v) { _mm_storeu_ps(p, v); }
-  static V gat(const float* p, Index i0, Index i1) { return _mm_movelh_ps(load1(p, i0), load1(p, i1)); }
+  static V gat(const float* p, Index i0, Index i1) {
+    return _mm_movelh_ps(load1(p, i0), load1(p, i1));
+  }
   static void pair(V a, V b, V& lo, V& hi) {
     lo = _mm_movelh_ps(a, b);
     hi = _mm_movehl_ps(b, a);
@@ -78,7 +80,8 @@ struct Lanes {
   }
   template <bool Inv>
   static Tw split(V w) {
-    Tw t{_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0)), _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1))};
+    Tw t{_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0)),
+         _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1))};
     if constexpr (Inv) t.im = _mm_sub_ps(_mm_setzero_ps(), t.im);
     return t;
   }
