@@ -1,7 +1,8 @@
 #pragma once
 // The building blocks of the SSE2 double-precision codelets (baseline code: SSE2 is part of
-// x86-64). One complex value per register. Products round all four partial products, flip the
-// sign of b·d with a mask and add: never fused, so each value equals the scalar steps.
+// x86-64). One complex value per register (Lane), or two per register pair for the staged roads
+// (Pairs, sse_body.inc). Products round all four partial products, flip the sign of b·d with a
+// mask and add: never fused, so each value equals the scalar steps.
 
 #include <emmintrin.h>
 
@@ -200,7 +201,8 @@ void lead(const Plan& p, double* w, const double* src) {
   }
 }
 
-// The whole frame: work buffer, lead, twiddled stages by increasing span, inverse factor, copy.
+// The whole frame: the radix-4 and the gathered fused radix-2 members take the staged roads; the
+// others run work buffer, lead, twiddled stages by increasing span, inverse factor, copy.
 template <bool Inv>
 void run(const Plan& p, double* dst, const double* src, const double* tw, double* scratch) {
   const Index n = p.n;
