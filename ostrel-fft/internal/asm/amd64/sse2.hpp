@@ -55,7 +55,7 @@ SSE2Codelet128 InverseSSE2Size64Radix2Complex128Asm;
 SSE2Codelet128 ForwardSSE2Size64Radix4Complex128Asm;
 SSE2Codelet128 InverseSSE2Size64Radix4Complex128Asm;
 
-// 128 to 16384 points: a permutation pass (or permuted first-stage loads), then one loop per stage.
+// 128 to 16384 points: permuted loads or a permutation pass, then the stages by increasing span.
 SSE2Codelet128 ForwardSSE2Size128Radix2Complex128Asm;
 SSE2Codelet128 InverseSSE2Size128Radix2Complex128Asm;
 SSE2Codelet128 ForwardSSE2Size128Radix4Then2Complex128Asm;

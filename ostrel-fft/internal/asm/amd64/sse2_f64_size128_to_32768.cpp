@@ -1,5 +1,6 @@
-// SSE2 double-precision staged codelets of 128 to 32768 points: a permutation pass (or permuted
-// first-stage loads), then one loop per stage, blocks outside and columns inside.
+// SSE2 double-precision staged codelets of 128 to 32768 points: the gathering members on the
+// staged roads (sse_body.inc), the others a permutation pass (or permuted first-stage loads), then
+// one loop per stage.
 
 #include <iterator>
 

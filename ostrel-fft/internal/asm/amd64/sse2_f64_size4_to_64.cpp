@@ -17,7 +17,7 @@ bool size4(std::span<Complex128> dst, std::span<const Complex128> src,
   if (!fits(4, dst, src, twiddle, scratch)) return false;
   const double* s = raw(src);
   __m128d x0 = ld(s, 0), x1 = ld(s, 1), x2 = ld(s, 2), x3 = ld(s, 3);
-  dft4<Inv>(x0, x1, x2, x3);
+  dft4<Lane, Inv>(x0, x1, x2, x3);
   if constexpr (Inv) {
     const __m128d q = _mm_set1_pd(quarter64);
     x0 = _mm_mul_pd(x0, q);
@@ -48,8 +48,8 @@ bool size8(std::span<Complex128> dst, std::span<const Complex128> src,
   double* d = raw(dst);
   __m128d e0 = ld(s, 0), e1 = ld(s, 2), e2 = ld(s, 4), e3 = ld(s, 6);
   __m128d o0 = ld(s, 1), o1 = ld(s, 3), o2 = ld(s, 5), o3 = ld(s, 7);
-  dft4<Inv>(e0, e1, e2, e3);
-  dft4<Inv>(o0, o1, o2, o3);
+  dft4<Lane, Inv>(e0, e1, e2, e3);
+  dft4<Lane, Inv>(o0, o1, o2, o3);
   o1 = mul<Inv>(o1, ld(tw, 1));
   o2 = scheme == Eight::TableMiddle ? mul<Inv>(o2, ld(tw, 2)) : rot<Inv>(o2);
   o3 = mul<Inv>(o3, ld(tw, 3));

@@ -1,10 +1,13 @@
 #pragma once
 // The building blocks of the SSE2 double-precision codelets (baseline code: SSE2 is part of
-// x86-64). One complex value per register. Products round all four partial products, flip the
-// sign of b·d with a mask and add: never fused, so each value equals the scalar steps.
+// x86-64). One complex value per register (Lane), or two per register pair for the staged roads
+// (Pairs, sse_body.inc). Products round all four partial products, flip the sign of b·d with a
+// mask and add: never fused, so each value equals the scalar steps.
 
 #include <emmintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,30 +35,101 @@ inline __m128d mask(const Mask& m) {
 inline __m128d negHi() { return mask(maskNegHiPD); }
 inline __m128d negLo() { return mask(maskNegLoPD); }
 
-// x·w, the inverse with conj(w): (a·c, b·c) + (−(b·d), a·d).
-template <bool Inv>
-inline __m128d mul(__m128d x, __m128d w) {
-  if constexpr (Inv) w = _mm_xor_pd(w, negHi());
-  __m128d p = _mm_mul_pd(x, _mm_unpacklo_pd(w, w));
-  __m128d q = _mm_mul_pd(_mm_shuffle_pd(x, x, 1), _mm_unpackhi_pd(w, w));
-  return _mm_add_pd(p, _mm_xor_pd(q, negLo()));
-}
-
 // ×(−i) forward, ×(+i) inverse: a lane swap and one sign flip, exact.
 template <bool Inv>
 inline __m128d rot(__m128d x) {
   return _mm_xor_pd(_mm_shuffle_pd(x, x, 1), Inv ? negLo() : negHi());
 }
 
-// The 4-point transform in place: (x0 ± x2) combined with (x1 + x3) and the rotated (x1 − x3).
+// One complex value per register for the staged roads (the inverse conjugates by a sign flip).
+struct Lane {
+  using T = double;
+  using V = __m128d;
+  static constexpr Index L = 1;
+  struct Tw {
+    V re, im;
+  };
+  static V ld(const double* p) { return _mm_loadu_pd(p); }
+  static void st(double* p, V v) { _mm_storeu_pd(p, v); }
+  static V gat(const double* p, Index i0, Index) { return _mm_loadu_pd(p + 2 * i0); }
+  static void pair(V a, V b, V& lo, V& hi) {
+    lo = a;
+    hi = b;
+  }
+  static V add(V a, V b) { return _mm_add_pd(a, b); }
+  static V sub(V a, V b) { return _mm_sub_pd(a, b); }
+  static V mul(V a, V b) { return _mm_mul_pd(a, b); }
+  static V set1(double x) { return _mm_set1_pd(x); }
+  template <bool Inv>
+  static V rot(V x) {
+    return sse2detail::rot<Inv>(x);
+  }
+  template <bool Inv>
+  static Tw split(V w) {
+    if constexpr (Inv) w = _mm_xor_pd(w, negHi());
+    return Tw{_mm_unpacklo_pd(w, w), _mm_unpackhi_pd(w, w)};
+  }
+  static V cmul(V x, Tw t) {
+    __m128d p = _mm_mul_pd(x, t.re);
+    __m128d q = _mm_mul_pd(_mm_shuffle_pd(x, x, 1), t.im);
+    return _mm_add_pd(p, _mm_xor_pd(q, negLo()));
+  }
+};
+
+// Two complex values per register pair for the staged roads, their real parts in one register
+// and their imaginary parts in the other; between stages the work buffer holds each even-odd pair
+// of values that way (re, re, im, im). Each lane does what Lane does to one value.
+struct Pairs {
+  using T = double;
+  struct V {
+    __m128d re, im;
+  };
+  static constexpr Index L = 2;
+  using First = Lane;
+  using Tw = V;
+  static V ld(const double* p) { return V{_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
+  static void st(double* p, V v) {
+    _mm_storeu_pd(p, v.re);
+    _mm_storeu_pd(p + 2, v.im);
+  }
+  static void stOut(double* p, V v) {
+    _mm_storeu_pd(p, _mm_unpacklo_pd(v.re, v.im));
+    _mm_storeu_pd(p + 2, _mm_unpackhi_pd(v.re, v.im));
+  }
+  static V join(__m128d a, __m128d b) { return V{_mm_unpacklo_pd(a, b), _mm_unpackhi_pd(a, b)}; }
+  static V gat(const double* p, Index i0, Index i1) {
+    return join(_mm_loadu_pd(p + 2 * i0), _mm_loadu_pd(p + 2 * i1));
+  }
+  static void pair(V a, V b, V& lo, V& hi) {
+    lo = V{_mm_unpacklo_pd(a.re, b.re), _mm_unpacklo_pd(a.im, b.im)};
+    hi = V{_mm_unpackhi_pd(a.re, b.re), _mm_unpackhi_pd(a.im, b.im)};
+  }
+  static V add(V a, V b) { return V{_mm_add_pd(a.re, b.re), _mm_add_pd(a.im, b.im)}; }
+  static V sub(V a, V b) { return V{_mm_sub_pd(a.re, b.re), _mm_sub_pd(a.im, b.im)}; }
+  static V mul(V a, V b) { return V{_mm_mul_pd(a.re, b.re), _mm_mul_pd(a.im, b.im)}; }
+  static V set1(double x) { return V{_mm_set1_pd(x), _mm_set1_pd(x)}; }
+  static __m128d neg(__m128d x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
+  template <bool Inv>
+  static V rot(V x) {
+    return Inv ? V{neg(x.im), x.re} : V{x.im, neg(x.re)};
+  }
+  template <bool Inv>
+  static Tw split(V w) {
+    if constexpr (Inv) w.im = neg(w.im);
+    return w;
+  }
+  static V cmul(V x, Tw t) {
+    return V{_mm_add_pd(_mm_mul_pd(x.re, t.re), neg(_mm_mul_pd(x.im, t.im))),
+             _mm_add_pd(_mm_mul_pd(x.im, t.re), _mm_mul_pd(x.re, t.im))};
+  }
+};
+
+#include "ostrel-fft/internal/asm/amd64/sse_body.inc"
+
+// x·w, the inverse with conj(w): (a·c, b·c) + (−(b·d), a·d).
 template <bool Inv>
-inline void dft4(__m128d& x0, __m128d& x1, __m128d& x2, __m128d& x3) {
-  __m128d a = _mm_add_pd(x0, x2), b = _mm_sub_pd(x0, x2);
-  __m128d c = _mm_add_pd(x1, x3), e = rot<Inv>(_mm_sub_pd(x1, x3));
-  x0 = _mm_add_pd(a, c);
-  x1 = _mm_add_pd(b, e);
-  x2 = _mm_sub_pd(a, c);
-  x3 = _mm_sub_pd(b, e);
+inline __m128d mul(__m128d x, __m128d w) {
+  return Lane::cmul(x, Lane::split<Inv>(w));
 }
 
 inline Index bitReverse(Index i, Index n) {
@@ -83,38 +157,6 @@ struct Plan {
   Tail tail;
   double scale;
 };
-
-template <bool Inv>
-void radix2Stage(double* w, const double* tw, Index n, Index m) {
-  const Index stride = n / (2 * m);
-  for (Index b = 0; b < n; b += 2 * m) {
-    for (Index j = 0; j < m; ++j) {
-      __m128d u = ld(w, b + j);
-      __m128d t = mul<Inv>(ld(w, b + j + m), ld(tw, j * stride));
-      st(w, b + j, _mm_add_pd(u, t));
-      st(w, b + j + m, _mm_sub_pd(u, t));
-    }
-  }
-}
-
-template <bool Inv>
-void radix4Stage(double* w, const double* tw, Index n, Index m) {
-  const Index stride = n / (4 * m);
-  for (Index b = 0; b < n; b += 4 * m) {
-    for (Index j = 0; j < m; ++j) {
-      double* p = w + 2 * (b + j);
-      __m128d x0 = ld(p, 0);
-      __m128d x1 = mul<Inv>(ld(p, m), ld(tw, j * stride));
-      __m128d x2 = mul<Inv>(ld(p, 2 * m), ld(tw, 2 * j * stride));
-      __m128d x3 = mul<Inv>(ld(p, 3 * m), ld(tw, 3 * j * stride));
-      dft4<Inv>(x0, x1, x2, x3);
-      st(p, 0, x0);
-      st(p, m, x1);
-      st(p, 2 * m, x2);
-      st(p, 3 * m, x3);
-    }
-  }
-}
 
 // Groups of four (u0, u1, u2, u3): u0 ± u1 combined with u2 + u3 and the rotated u2 − u3, the two
 // radix-2 stages of spans 1 and 2 in one pass.
@@ -152,39 +194,31 @@ void lead(const Plan& p, double* w, const double* src) {
       break;
   }
   for (Index i = 0; i < n; ++i) st(w, i, ld(src, p.perm[i]));
-  if (p.lead == Lead::GatherRadix2) {
-    for (Index i = 0; i < n; i += 2) {
-      __m128d a = ld(w, i), b = ld(w, i + 1);
-      st(w, i, _mm_add_pd(a, b));
-      st(w, i + 1, _mm_sub_pd(a, b));
-    }
-  } else if (p.lead == Lead::GatherFused) {
-    for (Index g = 0; g < n; g += 4) fused4<Inv>(w, g, ld(w, g), ld(w, g + 1), ld(w, g + 2), ld(w, g + 3));
-  } else {
-    for (Index g = 0; g < n; g += 4) {
-      __m128d x0 = ld(w, g), x1 = ld(w, g + 1), x2 = ld(w, g + 2), x3 = ld(w, g + 3);
-      dft4<Inv>(x0, x1, x2, x3);
-      st(w, g, x0);
-      st(w, g + 1, x1);
-      st(w, g + 2, x2);
-      st(w, g + 3, x3);
-    }
+  for (Index i = 0; i < n; i += 2) {
+    __m128d a = ld(w, i), b = ld(w, i + 1);
+    st(w, i, _mm_add_pd(a, b));
+    st(w, i + 1, _mm_sub_pd(a, b));
   }
 }
 
-// The whole frame: work buffer, lead, twiddled stages by increasing span, inverse factor, copy.
+// The whole frame: the radix-4 and the gathered fused radix-2 members take the staged roads; the
+// others run work buffer, lead, twiddled stages by increasing span, inverse factor, copy.
 template <bool Inv>
 void run(const Plan& p, double* dst, const double* src, const double* tw, double* scratch) {
   const Index n = p.n;
+  const Ending<double> end{p.scale, p.tail == Tail::ScaleToDst};
+  if (p.lead == Lead::GatherRadix4) {
+    radix4Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, false, end);
+    return;
+  }
+  if (p.lead == Lead::GatherFused) {
+    radix2Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, end);
+    return;
+  }
   double* w = dst == src ? scratch : dst;
   lead<Inv>(p, w, src);
-  Index m = 2;
-  if (p.lead == Lead::GatherRadix4) {
-    for (m = 4; 4 * m <= n; m *= 4) radix4Stage<Inv>(w, tw, n, m);
-  } else if (p.lead == Lead::FusedLoads || p.lead == Lead::GatherFused) {
-    m = 4;
-  }
-  for (; m < n; m *= 2) radix2Stage<Inv>(w, tw, n, m);
+  Index m = p.lead == Lead::FusedLoads ? 4 : 2;
+  for (; m < n; m *= 2) radix2Stage<Lane, Inv>(w, tw, n, m, ToWork<Lane>{w});
   if constexpr (Inv) {
     const __m128d s = _mm_set1_pd(p.scale);
     double* to = p.tail == Tail::ScaleToDst ? dst : w;

@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,6 +50,49 @@ inline __m128 rot(__m128 x) {
   return _mm_xor_ps(s, Inv ? negLo() : negHi());
 }
 
+// Two complex values per register for the staged roads; the inverse conjugates a twiddle by
+// 0 − w.im, as the radix-4 members always have.
+struct Lanes {
+  using T = float;
+  using V = __m128;
+  static constexpr Index L = 2;
+  using First = Lanes;
+  struct Tw {
+    V re, im;
+  };
+  static V ld(const float* p) { return _mm_loadu_ps(p); }
+  static void st(float* p, V v) { _mm_storeu_ps(p, v); }
+  static void stOut(float* p, V v) { _mm_storeu_ps(p, v); }
+  static V gat(const float* p, Index i0, Index i1) {
+    return _mm_movelh_ps(load1(p, i0), load1(p, i1));
+  }
+  static void pair(V a, V b, V& lo, V& hi) {
+    lo = _mm_movelh_ps(a, b);
+    hi = _mm_movehl_ps(b, a);
+  }
+  static V add(V a, V b) { return _mm_add_ps(a, b); }
+  static V sub(V a, V b) { return _mm_sub_ps(a, b); }
+  static V mul(V a, V b) { return _mm_mul_ps(a, b); }
+  static V set1(float x) { return _mm_set1_ps(x); }
+  template <bool Inv>
+  static V rot(V x) {
+    return sse3::rot<Inv>(x);
+  }
+  template <bool Inv>
+  static Tw split(V w) {
+    Tw t{_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0)),
+         _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1))};
+    if constexpr (Inv) t.im = _mm_sub_ps(_mm_setzero_ps(), t.im);
+    return t;
+  }
+  static V cmul(V x, Tw t) {
+    __m128 xs = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
+    return _mm_addsub_ps(_mm_mul_ps(x, t.re), _mm_mul_ps(xs, t.im));
+  }
+};
+
+#include "ostrel-fft/internal/asm/amd64/sse_body.inc"
+
 inline float* workBuffer(float* dst, const float* src, float* scratch) {
   return dst == src ? scratch : dst;
 }
@@ -72,37 +117,6 @@ void radix2Stage(float* w, const float* tw, Index n, Index m, unsigned rule) {
       }
       store1(w, b + j, _mm_add_ps(a, c));
       store1(w, b + j + m, _mm_sub_ps(a, c));
-    }
-  }
-}
-
-template <bool Inv>
-inline void dft4(__m128& x0, __m128& x1, __m128& x2, __m128& x3) {
-  __m128 t0 = _mm_add_ps(x0, x2), t1 = _mm_sub_ps(x0, x2);
-  __m128 t2 = _mm_add_ps(x1, x3), t3 = rot<Inv>(_mm_sub_ps(x1, x3));
-  x0 = _mm_add_ps(t0, t2);
-  x1 = _mm_add_ps(t1, t3);
-  x2 = _mm_sub_ps(t0, t2);
-  x3 = _mm_sub_ps(t1, t3);
-}
-
-template <bool Inv, Conj K>
-void radix4Stage(float* w, const float* tw, Index n, Index m, unsigned rule) {
-  const Index stride = n / (4 * m);
-  for (Index b = 0; b < n; b += 4 * m) {
-    for (Index j = 0; j < m; ++j) {
-      float* p = w + 2 * (b + j);
-      __m128 x0 = load1(p, 0), x1 = load1(p, m), x2 = load1(p, 2 * m), x3 = load1(p, 3 * m);
-      if ((rule & kPlainFirst) == 0 || j != 0) {
-        x1 = mulTw<Inv, K>(x1, load1(tw, j * stride));
-        x2 = mulTw<Inv, K>(x2, load1(tw, 2 * j * stride));
-        x3 = mulTw<Inv, K>(x3, load1(tw, 3 * j * stride));
-      }
-      dft4<Inv>(x0, x1, x2, x3);
-      store1(p, 0, x0);
-      store1(p, m, x1);
-      store1(p, 2 * m, x2);
-      store1(p, 3 * m, x3);
     }
   }
 }
@@ -143,30 +157,19 @@ void finish(float* dst, float* w, Index n, float scale) {
 constexpr std::int64_t kRev8[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::int64_t kRev16[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
-// A fixed member: its input order and its stages with the products each one skips.
-enum class Input { Fused, Gather };
+// A fixed radix-2 member: fused spans 1 and 2 on the permuted loads, then its stages with the
+// products each one skips.
 struct Stage {
-  int radix;
   Index span;
   unsigned rule;
 };
 
-template <bool Inv, Conj K, Index N, std::size_t S>
+template <bool Inv, Index N, std::size_t S>
 void fixedMember(float* dst, const float* src, const float* tw, float* scratch,
-                 const std::int64_t* perm, Input input, const Stage (&stages)[S], float scale) {
+                 const std::int64_t* perm, const Stage (&stages)[S], float scale) {
   float* w = workBuffer(dst, src, scratch);
-  if (input == Input::Fused) {
-    fusedFirst<Inv>(w, src, perm, N);
-  } else {
-    gather(w, src, perm, N);
-  }
-  for (const Stage& st : stages) {
-    if (st.radix == 2) {
-      radix2Stage<Inv, K>(w, tw, N, st.span, st.rule);
-    } else {
-      radix4Stage<Inv, K>(w, tw, N, st.span, st.rule);
-    }
-  }
+  fusedFirst<Inv>(w, src, perm, N);
+  for (const Stage& st : stages) radix2Stage<Inv, Conj::Xor>(w, tw, N, st.span, st.rule);
   finish<Inv>(dst, w, N, scale);
 }
 
@@ -184,12 +187,11 @@ void byDirection(bool inverse, F f) {
   }
 }
 
-template <Conj K, Index N, std::size_t S>
+template <Index N, std::size_t S>
 void fixedMember(float* dst, const float* src, const float* tw, float* scratch,
-                 const std::int64_t* perm, Input input, const Stage (&stages)[S], bool inverse,
-                 float scale) {
+                 const std::int64_t* perm, const Stage (&stages)[S], bool inverse, float scale) {
   byDirection(inverse, [&](auto inv) {
-    fixedMember<decltype(inv)::value, K, N>(dst, src, tw, scratch, perm, input, stages, scale);
+    fixedMember<decltype(inv)::value, N>(dst, src, tw, scratch, perm, stages, scale);
   });
 }
 
@@ -228,7 +230,7 @@ void size16Radix16(float* dst, const float* src, const float* tw, float* scratch
   __m128 y[4][4];  // y[c][q]
   for (Index q = 0; q < 4; ++q) {
     __m128 x0 = load1(w, q), x1 = load1(w, 4 + q), x2 = load1(w, 8 + q), x3 = load1(w, 12 + q);
-    dft4<Inv>(x0, x1, x2, x3);
+    dft4<Lanes, Inv>(x0, x1, x2, x3);
     y[0][q] = x0;
     y[1][q] = x1;
     y[2][q] = x2;
@@ -243,7 +245,7 @@ void size16Radix16(float* dst, const float* src, const float* tw, float* scratch
     }
   }
   for (Index c = 0; c < 4; ++c) {
-    dft4<Inv>(y[c][0], y[c][1], y[c][2], y[c][3]);
+    dft4<Lanes, Inv>(y[c][0], y[c][1], y[c][2], y[c][3]);
     for (Index d = 0; d < 4; ++d) {
       __m128 v = y[c][d];
       if constexpr (Inv) v = _mm_mul_ps(v, _mm_set1_ps(scale));
@@ -262,24 +264,22 @@ void stagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
   finish<Inv>(dst, w, n, scale);
 }
 
-template <bool Inv, bool ThenRadix2>
-void stagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
-                  const std::int64_t* perm, Index n, float scale) {
-  float* w = workBuffer(dst, src, scratch);
-  gather(w, src, perm, n);
-  for (Index m = 1; 4 * m <= n; m *= 4) {
-    radix4Stage<Inv, Conj::Sub>(w, tw, n, m, m == 1 ? kPlainFirst : 0);
-  }
-  if constexpr (ThenRadix2) radix2Stage<Inv, Conj::Sub>(w, tw, n, n / 2, 0);
-  finish<Inv>(dst, w, n, scale);
+// The radix-4 members: the staged road (its stage list follows from n), the result scaled in
+// the work buffer.
+void radix4Member(float* dst, const float* src, const float* tw, float* scratch,
+                  const std::int64_t* perm, Index n, bool plainSpan4, bool inverse, float scale) {
+  byDirection(inverse, [&](auto inv) {
+    radix4Road<Lanes, decltype(inv)::value>(dst, src, tw, scratch, perm, n, plainSpan4,
+                                            {scale, false});
+  });
 }
 
 }  // namespace
 
 void Size8Radix2(float* dst, const float* src, const float* tw, float* scratch,
                  const std::int64_t*, bool inverse, float scale) {
-  static constexpr Stage st[] = {{2, 4, kPlainFirst}};
-  fixedMember<Conj::Xor, 8>(dst, src, tw, scratch, kRev8, Input::Fused, st, inverse, scale);
+  static constexpr Stage st[] = {{4, kPlainFirst}};
+  fixedMember<8>(dst, src, tw, scratch, kRev8, st, inverse, scale);
 }
 
 void Size8Radix8(float* dst, const float* src, const float* tw, float* scratch,
@@ -298,50 +298,46 @@ void Size16Radix16(float* dst, const float* src, const float* tw, float* scratch
 
 void Size16Radix2(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t*, bool inverse, float scale) {
-  static constexpr Stage st[] = {{2, 4, kPR}, {2, 8, kPR}};
-  fixedMember<Conj::Xor, 16>(dst, src, tw, scratch, kRev16, Input::Fused, st, inverse, scale);
+  static constexpr Stage st[] = {{4, kPR}, {8, kPR}};
+  fixedMember<16>(dst, src, tw, scratch, kRev16, st, inverse, scale);
 }
 
 void Size16Radix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{4, 1, kPlainFirst}, {4, 4, 0}};
-  fixedMember<Conj::Sub, 16>(dst, src, tw, scratch, perm, Input::Gather, st, inverse, scale);
+  radix4Member(dst, src, tw, scratch, perm, 16, false, inverse, scale);
 }
 
 void Size32Radix2(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{2, 4, kPR}, {2, 8, kPR}, {2, 16, kPR}};
-  fixedMember<Conj::Xor, 32>(dst, src, tw, scratch, perm, Input::Fused, st, inverse, scale);
+  static constexpr Stage st[] = {{4, kPR}, {8, kPR}, {16, kPR}};
+  fixedMember<32>(dst, src, tw, scratch, perm, st, inverse, scale);
 }
 
 void Size32Radix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{4, 1, kPlainFirst}, {4, 4, kPlainFirst}, {2, 16, 0}};
-  fixedMember<Conj::Sub, 32>(dst, src, tw, scratch, perm, Input::Gather, st, inverse, scale);
+  radix4Member(dst, src, tw, scratch, perm, 32, true, inverse, scale);
 }
 
 void Size64Radix2(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{2, 4, 0}, {2, 8, 0}, {2, 16, 0}, {2, 32, 0}};
-  fixedMember<Conj::Xor, 64>(dst, src, tw, scratch, perm, Input::Fused, st, inverse, scale);
+  static constexpr Stage st[] = {{4, 0}, {8, 0}, {16, 0}, {32, 0}};
+  fixedMember<64>(dst, src, tw, scratch, perm, st, inverse, scale);
 }
 
 void Size64Radix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{4, 1, kPlainFirst}, {4, 4, 0}, {4, 16, 0}};
-  fixedMember<Conj::Sub, 64>(dst, src, tw, scratch, perm, Input::Gather, st, inverse, scale);
+  radix4Member(dst, src, tw, scratch, perm, 64, false, inverse, scale);
 }
 
 void Size128Radix2(float* dst, const float* src, const float* tw, float* scratch,
                    const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{2, 4, 0}, {2, 8, 0}, {2, 16, 0}, {2, 32, 0}, {2, 64, 0}};
-  fixedMember<Conj::Xor, 128>(dst, src, tw, scratch, perm, Input::Fused, st, inverse, scale);
+  static constexpr Stage st[] = {{4, 0}, {8, 0}, {16, 0}, {32, 0}, {64, 0}};
+  fixedMember<128>(dst, src, tw, scratch, perm, st, inverse, scale);
 }
 
 void Size128Radix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                         const std::int64_t* perm, bool inverse, float scale) {
-  static constexpr Stage st[] = {{4, 1, kPlainFirst}, {4, 4, 0}, {4, 16, 0}, {2, 64, 0}};
-  fixedMember<Conj::Sub, 128>(dst, src, tw, scratch, perm, Input::Gather, st, inverse, scale);
+  radix4Member(dst, src, tw, scratch, perm, 128, false, inverse, scale);
 }
 
 void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -353,16 +349,12 @@ void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void StagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  byDirection(inverse, [&](auto inv) {
-    stagedRadix4<decltype(inv)::value, false>(dst, src, tw, scratch, perm, n, scale);
-  });
+  radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
 }
 
 void StagedRadix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  byDirection(inverse, [&](auto inv) {
-    stagedRadix4<decltype(inv)::value, true>(dst, src, tw, scratch, perm, n, scale);
-  });
+  radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
 }
 
 }  // namespace ostrel::fft::amd64::sse3
