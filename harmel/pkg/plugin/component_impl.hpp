@@ -128,9 +128,16 @@ class componentImpl final : public Component {
   double NormalizedParamToPlain(uint32_t id, double normalized) override;
   double PlainParamToNormalized(uint32_t id, double plain) override;
   double GetParamNormalized(uint32_t id) override;
+  // The host's setParamNormalized: an echo of what the road announced or a late mirror of what
+  // a block brought changes nothing (see echoFilter).
   support::Error SetParamNormalized(uint32_t id, double value) override;
+  // The same for an edit of the module's own editor, which is never an echo.
+  support::Error EditParamNormalized(uint32_t id, double value);
   support::Error SetState(std::span<const uint8_t> bytes) override;
   support::Result<std::vector<uint8_t>> GetState() override;
+
+  // Both of them; fromHost says which.
+  support::Error setParamNormalized(uint32_t id, double value, bool fromHost);
 
   // The processor's registry; "component has no processor" / "processor has no parameter
   // registry" when missing.

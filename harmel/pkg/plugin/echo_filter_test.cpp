@@ -4,7 +4,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "harmel/pkg/plugin/binding_testing.hpp"
+#include "harmel/pkg/plugin/component_impl.hpp"
+#include "harmel/pkg/plugin/editor_parameters.hpp"
 
 namespace harmel::plugin {
 namespace {
@@ -64,6 +69,23 @@ TEST(EchoFilter, TellsEchoesFromEdits) {
       if (!echo) filter.Forget(s.id);  // as the controller does with an edit
     }
   }
+}
+
+// The adapter asks the filter for the host's setParamNormalized only: an edit of the module's
+// own editor is always new, even when it repeats a value the host may still echo.
+TEST(EchoFilter, OnlyTheHostsValuesAreFiltered) {
+  testing::Registered r(std::make_shared<testing::RecordingProcessor>());
+  const std::vector<uint32_t> ids = {1};
+  r.impl->echoes = std::make_unique<echoFilter>(ids);
+  const auto value = [&] { return r.impl->GetParamNormalized(1); };
+  ASSERT_FALSE(r.impl->SetParamNormalized(1, 0.5));  // an edit
+  EXPECT_EQ(value(), 0.5);
+  r.impl->echoes->Record(1, 0.75);                    // the road announced 0.75
+  ASSERT_FALSE(r.impl->SetParamNormalized(1, 0.75));  // and the host echoes it
+  EXPECT_EQ(value(), 0.5);
+  r.impl->echoes->Record(1, 0.25);
+  ASSERT_FALSE(editorParametersOf(r.entry).PerformEdit(1, 0.25));
+  EXPECT_EQ(value(), 0.25);
 }
 
 }  // namespace

@@ -214,9 +214,10 @@ int32_t withView(std::string_view operation, uintptr_t view, F&& body) noexcept 
 uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
                                      const PlugViewCalls* calls, uint8_t* scalable) noexcept {
   WaitForModuleInit();
-  const uintptr_t result = recoverPanicValue<uintptr_t>("GoEditControllerCreateView", 0, [&]() -> uintptr_t {
+  const auto create = [&]() -> uintptr_t {
     std::shared_ptr<componentWrapper> entry = getComponent(componentId);
     if (entry == nullptr || entry->impl == nullptr) return 0;
+    scopeGuard tell([&] { entry->sendPendingRestart(); });
     componentImpl* impl = entry->impl;
     impl->reportHostCall(hostcall::ControllerCreateView);
     auto* provider = dynamic_cast<EditorProvider*>(impl->processor.get());
@@ -254,10 +255,9 @@ uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
     if (scalable != nullptr) *scalable = bridge->as<ScalableEditor>() != nullptr ? 1 : 0;
     bridge->native = native;
     bridge->calls = calls;
-    const uintptr_t handle = newHandle(std::move(bridge));
-    entry->sendPendingRestart();
-    return handle;
-  });
+    return newHandle(std::move(bridge));
+  };
+  const uintptr_t result = recoverPanicValue<uintptr_t>("GoEditControllerCreateView", 0, create);
   CollectRetiredComponents();
   return result;
 }
