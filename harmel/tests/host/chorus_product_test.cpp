@@ -511,7 +511,9 @@ TEST(ChorusProduct, EchoesAndLateMirrorsChangeNothing) {
 
     // The host's newest values.
     std::vector<double> want(5);
-    for (vst3abi::ParamID id = 0; id < 5; ++id) want[id] = chorus.Normalized(id, kPrograms[row.program][id]);
+    for (vst3abi::ParamID id = 0; id < 5; ++id) {
+      want[id] = chorus.Normalized(id, kPrograms[row.program][id]);
+    }
     for (const auto& [id, v] : row.hostSet) want[id] = v;
     EXPECT_EQ(chorus.Get(kProgram), row.program / 8.0);
     for (vst3abi::ParamID id = 0; id < 5; ++id) {
@@ -549,7 +551,8 @@ TEST(ChorusProduct, ASwitchTheBlockCannotAnnounceIsToldOnce) {
   enum Host { kNoList, kRefusesQueues, kFullQueues };
   for (Host host : {kNoList, kRefusesQueues, kFullQueues}) {
     for (bool byAutomation : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "host " << host << (byAutomation ? " automation" : " pick"));
+      SCOPED_TRACE(testing::Message() << "host " << host
+                                      << (byAutomation ? " automation" : " pick"));
       CountingHandler handler;
       Chorus chorus;
       ASSERT_TRUE(chorus.ok());
