@@ -46,14 +46,14 @@ Bank::Bank(std::vector<std::shared_ptr<Parameter>> controls, int count,
     }
   }
   std::lock_guard<std::mutex> lock(writersMu_);
-  slots_.Publish(std::move(rows));
+  (void)slots_.Publish(std::move(rows));
 }
 
 void Bank::BindSelector(std::shared_ptr<Parameter> selector) noexcept {
   std::lock_guard<std::mutex> lock(writersMu_);
   if (selector == selector_.CurrentOwner()) return;
   try {
-    selector_.Publish(std::move(selector));
+    (void)selector_.Publish(std::move(selector));
   } catch (const std::bad_alloc&) {
     // No room to keep the replaced binding alive for its readers: it stays bound.
   }
@@ -127,7 +127,7 @@ support::Error Bank::Load(support::Reader& r) {
   }
 
   std::lock_guard<std::mutex> lock(writersMu_);
-  slots_.Publish(std::move(rows));  // the replaced set waits for its last reader
+  (void)slots_.Publish(std::move(rows));  // the replaced set waits for its last reader
   return {};
 }
 

@@ -89,7 +89,7 @@ namespace detail {
 struct access;
 }
 
-// [UI thread] Opens the panel's child window of size under parent ("X11EmbedWindowID"
+// [main-thread] Opens the panel's child window of size under parent ("X11EmbedWindowID"
 // embedding) with title name and no input events selected. Null when the window cannot be
 // opened; the reason is not passed on.
 std::unique_ptr<Window> OpenX11(uintptr_t parent, EditorSize size, std::string_view name);
@@ -101,20 +101,20 @@ class Window {
   // Closes the window if it is still open.
   ~Window();
 
-  // [UI thread] The oldest queued event. With the queue empty, one pump round (after a round
+  // [main-thread] The oldest queued event. With the queue empty, one pump round (after a round
   // trip) fills it; nullopt when the window is closed or that round found nothing, an event of
   // kind NoEvent when the X event it took gave nothing to report.
   std::optional<Event> Next();
-  // [UI thread] Shows rgba (width x height pixels, rows of width x 4 bytes) scaled to the
+  // [main-thread] Shows rgba (width x height pixels, rows of width x 4 bytes) scaled to the
   // window; a shorter buffer is not shown, and a failed presentation leaves the window as it was.
   void Draw(std::span<const uint8_t> rgba);
-  // [UI thread] Resizes the window; false (the size kept) when the native window refuses.
+  // [main-thread] Resizes the window; false (the size kept) when the native window refuses.
   bool Resize(EditorSize size);
-  // [UI thread] Closes the window and its X connection; queued events are dropped. Later calls
+  // [main-thread] Closes the window and its X connection; queued events are dropped. Later calls
   // of every operation do nothing.
   void Close();
 
-  // [UI thread] Forwarders to the native window; nothing (false, 0) once closed.
+  // [main-thread] Forwarders to the native window; nothing (false, 0) once closed.
   void WatchInput();  // selects pointer hover, keys and focus
   bool Alive();
   bool Capture();     // grabs the pointer

@@ -14,6 +14,7 @@ namespace harmel::plugin {
 using detail::resultOf;
 using detail::withComponent;
 using detail::withComponentResult;
+using detail::withComponentResultAnyThread;
 
 int32_t GoComponentInitialize(uintptr_t id, vst3abi::FUnknown* context) noexcept {
   return withComponentResult("GoComponentInitialize", id, [&](componentWrapper& e) {
@@ -22,7 +23,7 @@ int32_t GoComponentInitialize(uintptr_t id, vst3abi::FUnknown* context) noexcept
 }
 
 int32_t GoComponentTerminate(uintptr_t id) noexcept {
-  return withComponentResult("GoComponentTerminate", id, [&](componentWrapper& e) {
+  return withComponentResultAnyThread("GoComponentTerminate", id, [&](componentWrapper& e) {
     return resultOf(e.component->Terminate());
   });
 }
@@ -72,7 +73,7 @@ int32_t GoComponentActivateBus(uintptr_t id, int32_t mediaType, int32_t dir, int
 }
 
 int32_t GoComponentSetActive(uintptr_t id, uint8_t state) noexcept {
-  return withComponentResult("GoComponentSetActive", id, [&](componentWrapper& e) {
+  return withComponentResultAnyThread("GoComponentSetActive", id, [&](componentWrapper& e) {
     return resultOf(e.component->SetActive(state != 0));
   });
 }
@@ -121,7 +122,7 @@ int32_t GoAudioSetupProcessing(uintptr_t id, const vst3abi::ProcessSetup* setup)
 }
 
 int32_t GoAudioSetProcessing(uintptr_t id, uint8_t state) noexcept {
-  return withComponentResult("GoAudioSetProcessing", id, [&](componentWrapper& e) {
+  return withComponentResultAnyThread("GoAudioSetProcessing", id, [&](componentWrapper& e) {
     return resultOf(e.component->SetProcessing(state != 0));
   });
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/vst3/error.hpp"
 #include "support/format.hpp"
 
@@ -84,7 +85,7 @@ componentImpl::componentImpl(std::shared_ptr<Processor> p) : processor(std::move
   std::shared_ptr<framework::param::Registry> registry =
       processor ? processor->GetParameters() : nullptr;
   hostCallObserver = dynamic_cast<HostCallObserver*>(processor.get());
-  processCtx.Publish(process::NewContext(kDefaultMaxBlockSize, std::move(registry)));
+  (void)processCtx.Publish(process::NewContext(kDefaultMaxBlockSize, std::move(registry)));
 }
 
 support::Error componentImpl::Initialize(vst3abi::FUnknown* /*context*/) {
@@ -279,7 +280,7 @@ support::Error componentImpl::SetupProcessing(const vst3::ProcessSetup* setup) {
     if (noteOutputBus) outputEvents = std::move(newOutputEvents);
   }
   try {
-    processCtx.Publish(std::move(ctx));
+    (void)processCtx.Publish(std::move(ctx));  // the replaced context goes once no road holds it
   } catch (const std::bad_alloc&) {
     return errProcessBuffers();  // no room to retire the current context: it stays
   }
@@ -297,6 +298,10 @@ support::Error componentImpl::SetProcessing(bool state) {
   processing.store(state);
   if (!state && programs) programs->clearProcessing();
   return {};
+}
+
+void componentImpl::tellSwitchLater() noexcept {
+  if (wrapper != nullptr) wrapper->askRestart(vst3abi::kParamValuesChanged);
 }
 
 support::Result<std::shared_ptr<framework::param::Registry>> componentImpl::parameterRegistry() {

@@ -28,6 +28,7 @@
 #include "harmel/pkg/framework/process/context.hpp"
 #include "harmel/pkg/framework/state/manager.hpp"
 #include "harmel/pkg/midi/event.hpp"
+#include "harmel/pkg/plugin/echo_filter.hpp"
 #include "harmel/pkg/plugin/factory_programs.hpp"
 #include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "harmel/pkg/plugin/contract/processor.hpp"
@@ -42,11 +43,7 @@ class componentWrapper;
 // The slot of the adapter's current process context. The road reads it through a Reader (a plain
 // atomic pointer: no lock, no reference count, so it never frees a context); SetupProcessing
 // publishes under mu and keeps the contexts it replaced until no road can hold them.
-class processContextSlot : public support::RetiringPtr<framework::process::Context> {
- public:
-  // [main-thread, under mu or while no other thread sets up] The current context's owner.
-  std::shared_ptr<framework::process::Context> load() const noexcept { return CurrentOwner(); }
-};
+using processContextSlot = support::RetiringPtr<framework::process::Context>;
 
 // The largest block until a setupProcessing brings a positive maximum.
 inline constexpr int32_t kDefaultMaxBlockSize = 8192;
@@ -131,9 +128,16 @@ class componentImpl final : public Component {
   double NormalizedParamToPlain(uint32_t id, double normalized) override;
   double PlainParamToNormalized(uint32_t id, double plain) override;
   double GetParamNormalized(uint32_t id) override;
+  // The host's setParamNormalized: an echo of what the road announced or a late mirror of what
+  // a block brought changes nothing (see echoFilter).
   support::Error SetParamNormalized(uint32_t id, double value) override;
+  // The same for an edit of the module's own editor, which is never an echo.
+  support::Error EditParamNormalized(uint32_t id, double value);
   support::Error SetState(std::span<const uint8_t> bytes) override;
   support::Result<std::vector<uint8_t>> GetState() override;
+
+  // Both of them; fromHost says which.
+  support::Error setParamNormalized(uint32_t id, double value, bool fromHost);
 
   // The processor's registry; "component has no processor" / "processor has no parameter
   // registry" when missing.
@@ -157,6 +161,9 @@ class componentImpl final : public Component {
   HostCallObserver* hostCallObserver = nullptr;
   // Set once by instance creation, before the component is published; none without programs.
   std::shared_ptr<factoryPrograms> programs;
+  // The values the host may echo or mirror back to the controller; set once by instance
+  // creation (none: every controller value is taken as an edit).
+  std::unique_ptr<echoFilter> echoes;
   // The context the next process call uses; replaced whole by SetupProcessing.
   processContextSlot processCtx;
   // Cached by Initialize (and by SetupProcessing when still unset). [main-thread]
@@ -181,6 +188,13 @@ class componentImpl final : public Component {
   std::shared_ptr<const framework::bus::Info> noteOutputBus;
   // (Chunks need no lists of their own: the road cuts the context's channel views in place and
   // the bus views follow them.)
+
+  // This block leaves its program work to the next (a controller pick is being carried out).
+  // [audio-thread]
+  bool programsDeferred = false;
+  // [audio-thread, real-time] A switch the block could not announce whole: the host is asked
+  // to read every value again by the next main-thread call.
+  void tellSwitchLater() noexcept;
 
   // Out-parameters of the host's getPoint and getEvent, so the road allocates nothing.
   int32_t cSampleOffset = 0;

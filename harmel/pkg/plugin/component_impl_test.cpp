@@ -26,7 +26,7 @@ vst3::ProcessSetup setup(int32_t maxSamples, double rate = 44100, int32_t sample
 
 TEST(ComponentImpl, FirstContext) {
   componentImpl c(std::make_shared<RecordingProcessor>());
-  std::shared_ptr<framework::process::Context> ctx = c.processCtx.load();
+  std::shared_ptr<framework::process::Context> ctx = c.processCtx.CurrentOwner();
   ASSERT_TRUE(ctx);
   EXPECT_EQ(ctx->WorkBuffer().size(), 8192u);
   EXPECT_EQ(ctx->ParameterChangeSlots(), 8192u);
@@ -51,10 +51,10 @@ TEST(ComponentImpl, SetupBuildsAFreshContextSizedByTheBlock) {
   componentImpl c(std::make_shared<RecordingProcessor>());
   for (const Case& k : cases) {
     SCOPED_TRACE(k.maxSamples);
-    std::shared_ptr<framework::process::Context> before = c.processCtx.load();
+    std::shared_ptr<framework::process::Context> before = c.processCtx.CurrentOwner();
     const vst3::ProcessSetup s = setup(k.maxSamples);
     ASSERT_FALSE(c.SetupProcessing(&s));
-    std::shared_ptr<framework::process::Context> ctx = c.processCtx.load();
+    std::shared_ptr<framework::process::Context> ctx = c.processCtx.CurrentOwner();
     EXPECT_NE(ctx, before);
     EXPECT_EQ(ctx->WorkBuffer().size(), k.buffer);
     EXPECT_EQ(ctx->TempBuffer().size(), k.buffer);
@@ -65,7 +65,7 @@ TEST(ComponentImpl, SetupBuildsAFreshContextSizedByTheBlock) {
   componentImpl fresh(std::make_shared<RecordingProcessor>());
   const vst3::ProcessSetup zero = setup(0);
   ASSERT_FALSE(fresh.SetupProcessing(&zero));
-  EXPECT_EQ(fresh.processCtx.load()->WorkBuffer().size(), 8192u);
+  EXPECT_EQ(fresh.processCtx.CurrentOwner()->WorkBuffer().size(), 8192u);
 }
 
 TEST(ComponentImpl, SetupMakesRoomForEveryBusAndChannel) {
@@ -74,7 +74,7 @@ TEST(ComponentImpl, SetupMakesRoomForEveryBusAndChannel) {
   const vst3::ProcessSetup s = setup(256, 48000);
   ASSERT_FALSE(c.SetupProcessing(&s));
   ASSERT_TRUE(c.busConfig);  // taken from the processor, as initialize had not run
-  std::shared_ptr<framework::process::Context> ctx = c.processCtx.load();
+  std::shared_ptr<framework::process::Context> ctx = c.processCtx.CurrentOwner();
   ASSERT_TRUE(ctx->Buses);
   EXPECT_EQ(ctx->Buses->Ctx, ctx.get());
   ASSERT_EQ(ctx->Buses->InputBuses.size(), 1u);
@@ -93,7 +93,7 @@ TEST(ComponentImpl, SetupFailures) {
   componentImpl c(processor);
   EXPECT_EQ(c.SetupProcessing(nullptr).Message(), "setup processing: nil process setup");
 
-  std::shared_ptr<framework::process::Context> before = c.processCtx.load();
+  std::shared_ptr<framework::process::Context> before = c.processCtx.CurrentOwner();
   const support::Error refused = support::New("rate refused");
   processor->OnInitialize([&](double, int32_t) { return refused; });
   const vst3::ProcessSetup s = setup(1024, 96000);
@@ -103,7 +103,7 @@ TEST(ComponentImpl, SetupFailures) {
   // The rate and block size are stored; the context stays.
   EXPECT_EQ(std::bit_cast<double>(c.sampleRateBits.load()), 96000.0);
   EXPECT_EQ(c.maxBlockSize.load(), 1024);
-  EXPECT_EQ(c.processCtx.load(), before);
+  EXPECT_EQ(c.processCtx.CurrentOwner(), before);
 }
 
 // Resident memory of this process in bytes.
@@ -122,23 +122,23 @@ int64_t residentBytes() {
 // pages, or the call fails and the current context stays.
 TEST(ComponentImpl, AnAbsurdBlockSizeTouchesNoMemory) {
   componentImpl c(std::make_shared<RecordingProcessor>());
-  std::shared_ptr<framework::process::Context> before = c.processCtx.load();
+  std::shared_ptr<framework::process::Context> before = c.processCtx.CurrentOwner();
   const int64_t resident = residentBytes();
   const vst3::ProcessSetup s = setup(INT32_MAX);
   const support::Error err = c.SetupProcessing(&s);
   EXPECT_LT(residentBytes() - resident, int64_t{256} << 20);
   if (err) {
     EXPECT_EQ(err.Message(), "setup processing: cannot allocate process buffers");
-    EXPECT_EQ(c.processCtx.load(), before);
+    EXPECT_EQ(c.processCtx.CurrentOwner(), before);
   } else {
-    EXPECT_EQ(c.processCtx.load()->WorkBuffer().size(), size_t{INT32_MAX});
+    EXPECT_EQ(c.processCtx.CurrentOwner()->WorkBuffer().size(), size_t{INT32_MAX});
   }
 }
 
 TEST(ComponentImpl, DeactivationClearsTheContextsChangesAndEvents) {
   auto processor = std::make_shared<RecordingProcessor>();
   componentImpl c(processor);
-  std::shared_ptr<framework::process::Context> ctx = c.processCtx.load();
+  std::shared_ptr<framework::process::Context> ctx = c.processCtx.CurrentOwner();
   ctx->AddParameterChange({0, 0.5, 3});
   ctx->AddInputEvent(midi::NewNoteOn(0, 60, 100));
   ASSERT_FALSE(c.SetActive(true));

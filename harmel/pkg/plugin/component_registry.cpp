@@ -8,6 +8,7 @@
 #include "harmel/pkg/vst3/component_handler.hpp"
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
+#include "harmel/pkg/plugin/entry_call.hpp"
 #include "harmel/pkg/plugin/contract/host_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/vst3/error.hpp"
@@ -33,10 +34,18 @@ const componentSlot* findSlot(const componentList* list, uintptr_t id) noexcept 
   return it != list->end() && it->id == id ? &*it : nullptr;
 }
 
-// Frees the replaced tables no call can hold any more; the rest wait for a later writer.
-void collectRetiredTables() noexcept {
-  std::lock_guard lock(componentsMu);
-  (void)componentTable.Collect();
+using tableGarbage = support::RetiringPtr<componentList>::Garbage;
+
+// Set while replaced tables wait to be freed, so the calls that collect them skip the mutex
+// when there is nothing to do.
+constinit std::atomic<bool> tablesRetired{false};
+
+// [under componentsMu] Publishes next; what may be freed comes back, for the caller to drop
+// after the mutex.
+tableGarbage publishTable(std::shared_ptr<componentList> next) {
+  tableGarbage garbage = componentTable.Publish(std::move(next));
+  tablesRetired.store(componentTable.Retired() != 0);
+  return garbage;
 }
 
 }  // namespace
@@ -106,6 +115,19 @@ void componentWrapper::notifyParamValuesChanged() noexcept {
   withHandler(*this, [](vst3abi::IComponentHandler* h) { vst3::paramValuesChanged(h); });
 }
 
+void componentWrapper::sendPendingRestart() noexcept {
+  if (pendingRestart.load() == 0) return;
+  vst3abi::IComponentHandler* handler = retainComponentHandler();
+  if (handler == nullptr) return;
+  // One call per flag, the latency first, as the host heard them before they waited here.
+  const int32_t flags = pendingRestart.exchange(0);
+  if ((flags & vst3abi::kLatencyChanged) != 0) vst3::latencyChanged(handler);
+  if ((flags & vst3abi::kParamValuesChanged) != 0) vst3::paramValuesChanged(handler);
+  const int32_t others = flags & ~(vst3abi::kLatencyChanged | vst3abi::kParamValuesChanged);
+  if (others != 0) vst3::restartComponent(handler, others);
+  vst3::release(handler);
+}
+
 support::Error componentWrapper::markEditorDirty() {
   vst3abi::tresult result = vst3abi::kNotImplemented;
   withHandler(*this, [&](vst3abi::IComponentHandler* h) { result = vst3::setDirty(h); });
@@ -121,21 +143,24 @@ componentLookup::componentLookup(uintptr_t id) noexcept
     : reader_(componentTable), slot_(findSlot(reader_.get(), id)) {}
 
 uintptr_t registerComponent(std::shared_ptr<componentWrapper> entry) {
+  tableGarbage garbage;  // destroyed after the mutex: freeing a table may free instances
   std::lock_guard lock(componentsMu);
   const componentList* current = componentTable.Current();
   auto next = std::make_shared<componentList>();
   next->reserve((current != nullptr ? current->size() : 0) + 1);
   if (current != nullptr) *next = *current;
   const uintptr_t id = nextID;
+  // The id is set before the entry can be found.
+  entry->id = id;
   // Ids only grow, so the new entry goes last and the list stays sorted.
   next->push_back({id, entry});
-  componentTable.Publish(std::move(next));
+  garbage = publishTable(std::move(next));
   ++nextID;
-  entry->id = id;
   return id;
 }
 
 std::shared_ptr<componentWrapper> unregisterComponent(uintptr_t id) {
+  tableGarbage garbage;  // destroyed after the mutex
   std::lock_guard lock(componentsMu);
   const componentList* current = componentTable.Current();
   const componentSlot* found = findSlot(current, id);
@@ -146,7 +171,7 @@ std::shared_ptr<componentWrapper> unregisterComponent(uintptr_t id) {
   for (const componentSlot& s : *current) {
     if (s.id != id) next->push_back(s);
   }
-  componentTable.Publish(std::move(next));
+  garbage = publishTable(std::move(next));
   return entry;
 }
 
@@ -175,22 +200,35 @@ void GoReleaseComponent(uintptr_t id) noexcept {
     });
     entry->releaseComponentHandler();
     entry.reset();
-    // A call on another component may have kept the replaced table, and this entry in it, a
-    // moment longer; free it now when that call is over.
-    collectRetiredTables();
+    // A call on another component may hold the replaced table, and this entry in it, a moment
+    // longer: freed here when that call is over, else by a later main-thread call.
+    CollectRetiredComponents();
   });
 }
 
 int32_t GoEditControllerSetComponentHandler(uintptr_t id,
                                             vst3abi::IComponentHandler* handler) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoEditControllerSetComponentHandler", [&]() -> int32_t {
-    std::shared_ptr<componentWrapper> entry = getComponent(id);
-    if (!entry) return 1;
-    entry->traceHostCall(hostcall::ControllerSetComponentHandler, handler != nullptr ? 1 : 0);
-    entry->setComponentHandler(handler);
-    return 0;
-  });
+  return detail::withComponentResult(
+      "GoEditControllerSetComponentHandler", id, [&](componentWrapper& entry) -> int32_t {
+        entry.traceHostCall(hostcall::ControllerSetComponentHandler, handler != nullptr ? 1 : 0);
+        entry.setComponentHandler(handler);
+        return 0;
+      });
+}
+
+void CollectRetiredComponents() noexcept {
+  if (!tablesRetired.load()) return;
+  tableGarbage garbage;  // destroyed after the mutex
+  std::lock_guard lock(componentsMu);
+  garbage = componentTable.Collect();
+  tablesRetired.store(componentTable.Retired() != 0);
+}
+
+void FreeRetiredComponents() noexcept {
+  tableGarbage garbage;  // destroyed after the mutex
+  std::lock_guard lock(componentsMu);
+  garbage = componentTable.TakeAll();
+  tablesRetired.store(false);
 }
 
 namespace detail {

@@ -6,8 +6,10 @@
 // components only, sorted by id; it is copied on write under one mutex and read through a plain
 // atomic pointer (support::RetiringPtr). A call that found an entry keeps the table it found it
 // in, and with it the entry, alive until the call ends, even when the component is released
-// meanwhile; the replaced tables are freed by the writers once no call can hold them, so a
-// reader (the audio thread above all) never waits and never frees an instance.
+// meanwhile. A replaced table is freed by the first main-thread call after every call open at
+// its replacement has ended (calls opened later never hold it up), outside the registry's mutex;
+// what is left goes at ModuleExit. A reader (the audio thread above all) never waits and never
+// frees an instance.
 //
 // Reference discipline for the host handler: the entry owns one reference to the stored
 // handler; a user takes its own under the read lock (retainComponentHandler), calls the host
@@ -65,6 +67,13 @@ class componentWrapper {
   // [main-thread] Asks the host to read every parameter value again (restartComponent with
   // kParamValuesChanged); nothing without a handler.
   void notifyParamValuesChanged() noexcept;
+  // [any-thread, real-time] Notes that the host must hear restartComponent(flags): sent by the
+  // next main-thread call into this instance (sendPendingRestart), never from here.
+  void askRestart(int32_t flags) noexcept { pendingRestart.fetch_or(flags); }
+  // [main-thread, no lock held] Sends what askRestart noted, once: one restartComponent per
+  // flag, the latency first; the flags are taken by an atomic exchange first. Without a handler
+  // they wait for one.
+  void sendPendingRestart() noexcept;
   // [main-thread] Tells the host the instance has unsaved changes (IComponentHandler2.setDirty).
   // No handler, or a host without IComponentHandler2 or that refuses: vst3 Error(-1).
   support::Error markEditorDirty();
@@ -75,6 +84,7 @@ class componentWrapper {
  private:
   vst3abi::IComponentHandler* componentHandler = nullptr;  // guarded by handlerMu
   mutable std::shared_mutex handlerMu;
+  std::atomic<int32_t> pendingRestart{0};  // restartComponent flags not yet sent
 };
 
 namespace detail {
@@ -124,6 +134,12 @@ std::shared_ptr<componentImpl> getComponentImpl(uintptr_t id) noexcept;
 // component (an error is logged as "harmel: terminate component on final release: %v\n"), then
 // releases the host handler. Id 0 does nothing.
 void GoReleaseComponent(uintptr_t id) noexcept;
+
+// [main-thread, no lookup of this thread open] Frees the replaced tables that no call can hold
+// any more (and the released instances only they kept). Cheap when there are none.
+void CollectRetiredComponents() noexcept;
+// [main-thread, ModuleExit: no call open on any thread] Frees every replaced table.
+void FreeRetiredComponents() noexcept;
 
 // [main-thread] IEditController.setComponentHandler: 0, unknown id 1.
 int32_t GoEditControllerSetComponentHandler(uintptr_t id,

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <thread>
 
 #include "harmel/pkg/plugin/binding_testing.hpp"
@@ -234,19 +236,21 @@ TEST_F(ComponentRegistry, FinalReleaseTerminatesOnceAndLogsAFailure) {
   EXPECT_EQ(q->terminateCalls, 1);
 }
 
+// Registers a component that only the registry owns; watch sees when it is freed.
+uintptr_t registerWatched(std::weak_ptr<RecordingProcessor>& watch) {
+  auto processor = std::make_shared<RecordingProcessor>();
+  watch = processor;
+  auto impl = std::make_shared<componentImpl>(processor);
+  auto entry = std::make_shared<componentWrapper>(impl, impl.get());
+  impl->wrapper = entry.get();
+  return registerComponent(entry);
+}
+
 // A call that found a component keeps it whole while the host releases it, and ending that call
 // frees nothing: the instance goes at the next writer, never on the reader's thread.
 TEST_F(ComponentRegistry, ReleasedComponentOutlivesOpenLookupsAndAWriterFreesIt) {
   std::weak_ptr<RecordingProcessor> watch;
-  uintptr_t id = 0;
-  {
-    auto processor = std::make_shared<RecordingProcessor>();
-    watch = processor;
-    auto impl = std::make_shared<componentImpl>(processor);
-    auto entry = std::make_shared<componentWrapper>(impl, impl.get());
-    impl->wrapper = entry.get();
-    id = registerComponent(entry);
-  }
+  const uintptr_t id = registerWatched(watch);
   {
     const componentLookup found(id);
     ASSERT_NE(found.get(), nullptr);
@@ -260,6 +264,22 @@ TEST_F(ComponentRegistry, ReleasedComponentOutlivesOpenLookupsAndAWriterFreesIt)
   Registered next(std::make_shared<RecordingProcessor>());
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(detail::retiredComponentTables(), 0u);
+}
+
+// One call always open (an instance processing back to back): the call open at the release
+// ends, a later one is still open, and the next main-thread call frees the released instance.
+TEST_F(ComponentRegistry, AMainThreadCallFreesAReleasedComponentBesideLaterOpenCalls) {
+  std::weak_ptr<RecordingProcessor> watch;
+  const uintptr_t id = registerWatched(watch);
+  Registered playing(std::make_shared<RecordingProcessor>());
+  std::optional<componentLookup> openAtRelease(std::in_place, playing.id);
+  GoReleaseComponent(id);
+  const componentLookup openedLater(playing.id);
+  openAtRelease.reset();
+  EXPECT_FALSE(watch.expired());
+  EXPECT_EQ(GoEditControllerGetParameterCount(playing.id), 2);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_NE(openedLater.get(), nullptr);
 }
 
 TEST_F(ComponentRegistry, ConcurrentLookupsWhileRegistering) {

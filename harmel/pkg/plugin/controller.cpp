@@ -83,14 +83,30 @@ double componentImpl::GetParamNormalized(uint32_t id) {
 }
 
 support::Error componentImpl::SetParamNormalized(uint32_t id, double value) {
+  return setParamNormalized(id, value, true);
+}
+
+support::Error componentImpl::EditParamNormalized(uint32_t id, double value) {
+  return setParamNormalized(id, value, false);
+}
+
+support::Error componentImpl::setParamNormalized(uint32_t id, double value, bool fromHost) {
   reportHostCall(hostcall::ControllerSetParamNormalized, id, 0, 0, value);
+  // Only the host echoes; an edit of the module's own editor is always new.
+  echoFilter* const filter = fromHost ? echoes.get() : nullptr;
   // The Program parameter selects a factory program instead of being stored here. A switch made
   // on this thread rewrote the controls behind the host's back: it is told to read them again
-  // (no lock is held here).
+  // when this call ends.
   if (programs && id == programs->list.ParameterID) {
+    const std::optional<int32_t> index = programs->index(value);
+    if (!index) return vst3::NewError(vst3::ErrInvalidArgument);
+    // The host's echo of a program the road announced, or its late mirror of one it brought:
+    // nothing of it is new.
+    if (filter != nullptr && filter->TakeEcho(id, programs->normalizedOf(*index))) return {};
+    if (echoes) echoes->Forget(id);
     bool rewritten = false;
     if (support::Error err = programs->selectFromController(value, &rewritten)) return err;
-    if (rewritten && wrapper != nullptr) wrapper->notifyParamValuesChanged();
+    if (rewritten && wrapper != nullptr) wrapper->askRestart(vst3abi::kParamValuesChanged);
     return {};
   }
   framework::param::Parameter* p = findParameter(processor.get(), id);
@@ -98,6 +114,9 @@ support::Error componentImpl::SetParamNormalized(uint32_t id, double value) {
   if (!std::isfinite(value)) return {};
   if (value < 0 || value == 0) value = 0;  // also turns -0 into +0
   if (value > 1) value = 1;
+  // An echo or a late mirror would put back a value something newer has replaced.
+  if (filter != nullptr && filter->TakeEcho(id, value)) return {};
+  if (echoes) echoes->Forget(id);
   p->SetNormalized(value);
   if (auto* c = dynamic_cast<ControllerParameterProcessor*>(processor.get())) {
     c->ControllerParameterChanged(id, value);

@@ -44,8 +44,9 @@ int32_t GoComponentSetState(uintptr_t id, vst3abi::IBStream* state) noexcept {
     auto* latency = dynamic_cast<LatencyChangeProcessor*>(processorOf(e));
     const int32_t before = latency != nullptr ? processorOf(e)->GetLatencySamples() : 0;
     if (e.component->SetState(*bytes)) return 1;
+    // Sent when this call ends (or the outer call, when nested in setComponentState).
     if (latency != nullptr && processorOf(e)->GetLatencySamples() != before) {
-      e.notifyLatencyChanged();
+      e.askRestart(vst3abi::kLatencyChanged);
     }
     return 0;
   });

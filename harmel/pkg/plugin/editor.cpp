@@ -30,7 +30,7 @@ class componentParameters final : public EditorParameters::Target {
       return vst3::NewError(vst3::ErrInvalidArgument);
     }
     const double v = normalized < 0 ? 0 : normalized > 1 ? 1 : normalized;
-    if (support::Error err = wrapper_->impl->SetParamNormalized(id, v)) return err;
+    if (support::Error err = wrapper_->impl->EditParamNormalized(id, v)) return err;
     wrapper_->notifyParamPerformEdit(id, v);
     return {};
   }

@@ -10,6 +10,7 @@
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/plugin/containment.hpp"
+#include "harmel/pkg/plugin/entry_call.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 #include "harmel/pkg/plugin/utf16.hpp"
 #include "harmel/pkg/vst3/error.hpp"
@@ -61,6 +62,10 @@ std::optional<int32_t> factoryPrograms::index(double normalized) const noexcept 
   return static_cast<int32_t>(parameter->Denormalize(normalized));
 }
 
+double factoryPrograms::normalizedOf(int32_t idx) const noexcept {
+  return parameter ? parameter->Normalize(idx) : 0;
+}
+
 bool factoryPrograms::applyIndex(int32_t idx) {
   const auto current = static_cast<int32_t>(parameter->GetPlain());
   if (idx == current) return false;
@@ -74,6 +79,13 @@ support::Error factoryPrograms::selectFromController(double normalized, bool* re
   if (rewritten != nullptr) *rewritten = false;
   const std::optional<int32_t> idx = index(normalized);
   if (!idx) return vst3::NewError(vst3::ErrInvalidArgument);
+  // Raised before the word is read: a road that starts meanwhile (setProcessing(true) marks the
+  // word first) sees it and leaves the programs alone until the pick is done.
+  switching.store(true);
+  struct lower {
+    std::atomic<bool>& flag;
+    ~lower() { flag.store(false); }
+  } done{switching};
   uint32_t w = selection.load();
   for (;;) {
     if ((w & kSelectionProcessing) != 0) {
@@ -89,11 +101,19 @@ support::Error factoryPrograms::selectFromController(double normalized, bool* re
   }
 }
 
-void factoryPrograms::applyPending(std::span<const framework::process::ParameterChange> changes,
-                                   vst3abi::IParameterChanges* out) {
+void factoryPrograms::deferHostProgram(int32_t idx) noexcept {
+  if (idx < 0) return;
+  uint32_t w = selection.load();
+  while (!selection.compare_exchange_weak(
+      w, (w & kSelectionProcessing) | (static_cast<uint32_t>(idx) + 1))) {
+  }
+}
+
+bool factoryPrograms::applyPending(std::span<const framework::process::ParameterChange> changes,
+                                   vst3abi::IParameterChanges* out, echoFilter* announced) {
   uint32_t w = selection.load();
   const uint32_t pending = w & kSelectionPendingMask;
-  if (pending == 0) return;
+  if (pending == 0) return true;
   for (const framework::process::ParameterChange& c : changes) {
     if (c.ParamID != list.ParameterID || !index(c.Value)) continue;
     // The host's Program value is newer than a selection the controller made before this
@@ -101,14 +121,20 @@ void factoryPrograms::applyPending(std::span<const framework::process::Parameter
     // offsets and the pending one is dropped. A failed swap means the controller chose again
     // meanwhile; the next block sees that.
     selection.compare_exchange_strong(w, w & kSelectionProcessing);
-    return;
+    return true;
   }
-  if (!selection.compare_exchange_strong(w, w & kSelectionProcessing)) return;
+  if (!selection.compare_exchange_strong(w, w & kSelectionProcessing)) return true;
   keepControlValues();
-  if (!applyIndex(static_cast<int32_t>(pending - 1))) return;
+  if (!applyIndex(static_cast<int32_t>(pending - 1))) return true;
   // Carried out before the block's first sample; the host's own changes at that moment win.
-  announceChangedControls(out, 0, changes, 0);
-  vst3::addOutputChange(out, list.ParameterID, 0, parameter->GetNormalized());
+  bool told = announceChangedControls(out, 0, changes, 0, announced);
+  const double now = parameter->GetNormalized();
+  if (vst3::addOutputChange(out, list.ParameterID, 0, now)) {
+    if (announced != nullptr) announced->Record(list.ParameterID, now);
+  } else {
+    told = false;
+  }
+  return told;
 }
 
 void factoryPrograms::keepControlValues() noexcept {
@@ -116,11 +142,11 @@ void factoryPrograms::keepControlValues() noexcept {
   for (size_t i = 0; i < n; ++i) controlsBefore[i] = controls[i]->GetNormalized();
 }
 
-void factoryPrograms::announceChangedControls(
+bool factoryPrograms::announceChangedControls(
     vst3abi::IParameterChanges* out, int32_t offset,
-    std::span<const framework::process::ParameterChange> hostSets,
-    int64_t hostSetsUpTo) const noexcept {
-  if (out == nullptr) return;
+    std::span<const framework::process::ParameterChange> hostSets, int64_t hostSetsUpTo,
+    echoFilter* announced) const noexcept {
+  bool told = true;
   const size_t n = std::min(controls.size(), controlsBefore.size());
   for (size_t i = 0; i < n; ++i) {
     const param::Parameter& control = *controls[i];
@@ -132,8 +158,14 @@ void factoryPrograms::announceChangedControls(
           return c.ParamID == control.ID && c.SampleOffset <= hostSetsUpTo &&
                  std::isfinite(c.Value);
         });
-    if (!hostSetsIt) vst3::addOutputChange(out, control.ID, offset, now);
+    if (hostSetsIt) continue;
+    if (vst3::addOutputChange(out, control.ID, offset, now)) {
+      if (announced != nullptr) announced->Record(control.ID, now);
+    } else {
+      told = false;
+    }
   }
+  return told;
 }
 
 std::shared_ptr<factoryPrograms> getFactoryPrograms(uintptr_t id) noexcept {
@@ -144,38 +176,45 @@ std::shared_ptr<factoryPrograms> getFactoryPrograms(uintptr_t id) noexcept {
   return std::shared_ptr<factoryPrograms>(std::move(impl), programs);
 }
 
+namespace {
+// The programs of the entry's adapter, or nullptr.
+factoryPrograms* programsOf(componentWrapper& e) noexcept {
+  return e.impl != nullptr ? e.impl->programs.get() : nullptr;
+}
+}  // namespace
+
 int32_t GoFactoryProgramListCount(uintptr_t id) noexcept {
-  WaitForModuleInit();
-  return recoverPanicValue<int32_t>("GoFactoryProgramListCount", 0,
-                                    [&] { return getFactoryPrograms(id) ? 1 : 0; });
+  return detail::withComponent<int32_t>(
+      "GoFactoryProgramListCount", id, 0, 0,
+      [&](componentWrapper& e) -> int32_t { return programsOf(e) != nullptr ? 1 : 0; });
 }
 
 int32_t GoFactoryProgramListInfo(uintptr_t id, vst3abi::ProgramListInfo* info) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoFactoryProgramListInfo", [&]() -> int32_t {
-    std::shared_ptr<factoryPrograms> programs = getFactoryPrograms(id);
-    if (!programs || info == nullptr) return 1;
-    std::memset(info, 0, sizeof *info);
-    info->id = programs->list.ID;
-    info->programCount = static_cast<int32_t>(programs->list.Names.size());
-    putUTF16(info->name, programs->list.Name);
-    return 0;
-  });
+  return detail::withComponentResult(
+      "GoFactoryProgramListInfo", id, [&](componentWrapper& e) -> int32_t {
+        const factoryPrograms* programs = programsOf(e);
+        if (programs == nullptr || info == nullptr) return 1;
+        std::memset(info, 0, sizeof *info);
+        info->id = programs->list.ID;
+        info->programCount = static_cast<int32_t>(programs->list.Names.size());
+        putUTF16(info->name, programs->list.Name);
+        return 0;
+      });
 }
 
 int32_t GoFactoryProgramName(uintptr_t id, int32_t listId, int32_t programIndex,
                              char16_t* name) noexcept {
-  WaitForModuleInit();
-  return recoverPanicResult("GoFactoryProgramName", [&]() -> int32_t {
-    std::shared_ptr<factoryPrograms> programs = getFactoryPrograms(id);
-    if (!programs || name == nullptr || listId != programs->list.ID || programIndex < 0 ||
-        static_cast<size_t>(programIndex) >= programs->list.Names.size()) {
-      return 1;
-    }
-    putUTF16(std::span<char16_t>(name, 128),
-             programs->list.Names[static_cast<size_t>(programIndex)]);
-    return 0;
-  });
+  return detail::withComponentResult(
+      "GoFactoryProgramName", id, [&](componentWrapper& e) -> int32_t {
+        const factoryPrograms* programs = programsOf(e);
+        if (programs == nullptr || name == nullptr || listId != programs->list.ID ||
+            programIndex < 0 || static_cast<size_t>(programIndex) >= programs->list.Names.size()) {
+          return 1;
+        }
+        putUTF16(std::span<char16_t>(name, 128),
+                 programs->list.Names[static_cast<size_t>(programIndex)]);
+        return 0;
+      });
 }
 
 }  // namespace harmel::plugin

@@ -7,6 +7,13 @@
 // (processing on), the controller and a state load write its low bits (the pending program index
 // plus 1, 0 for none), and the process road carries out a pending selection at the start of a
 // block. Every change is an atomic OR, AND or compare-and-swap on that one word.
+//
+// A second atomic, switching, is set while the controller carries out a pick at once (processing
+// off). setProcessing(true) may come on the audio thread and its first block may follow at once:
+// while the flag is set the road defers its program work (a pending pick waits, the host's
+// Program values become the pending pick), so two switches never write a bank row at once. The
+// controller sets the flag before it reads the word and the road marks processing before it reads
+// the flag, so at least one of them sees the other.
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +29,7 @@
 #include "harmel/pkg/framework/param/registry.hpp"
 #include "harmel/pkg/framework/process/context.hpp"
 #include "harmel/pkg/plugin/contract/processor.hpp"
+#include "harmel/pkg/plugin/echo_filter.hpp"
 #include "support/error.hpp"
 
 namespace harmel::plugin {
@@ -37,6 +45,7 @@ class factoryPrograms {
   std::shared_ptr<framework::param::Parameter> parameter;  // the Program parameter
   std::function<void(int32_t)> apply;  // the provider's ApplyFactoryProgram
   std::atomic<uint32_t> selection{0};  // the selection word (see the top of this file)
+  std::atomic<bool> switching{false};   // a controller pick is being carried out at once
   // Every other parameter of the registry at creation, in registry order: the controls a
   // program may rewrite.
   std::vector<std::shared_ptr<framework::param::Parameter>> controls;
@@ -44,9 +53,12 @@ class factoryPrograms {
   // controls. [audio-thread]
   std::vector<double> controlsBefore;
 
-  // [any thread, real-time] The program index a normalized value names: the parameter's
+  // [any-thread, real-time] The program index a normalized value names: the parameter's
   // Denormalize truncated; none for NaN or an infinite value.
   std::optional<int32_t> index(double normalized) const noexcept;
+  // [any-thread, real-time] The normalized value that shows program index (the parameter's
+  // Normalize), so values naming one program compare equal.
+  double normalizedOf(int32_t index) const noexcept;
 
   // [main-thread] Selects the program that normalized names: at once while processing is off,
   // else left pending for the next process call (replacing an earlier pending one).
@@ -55,7 +67,7 @@ class factoryPrograms {
   // nothing changes.
   support::Error selectFromController(double normalized, bool* rewritten = nullptr);
 
-  // [any thread] Switches to program index unless the parameter already shows it: the
+  // [any-thread] Switches to program index unless the parameter already shows it: the
   // product's ApplyFactoryProgram first (the parameter still shows the program being left),
   // then the parameter's plain value. True when it switched.
   bool applyIndex(int32_t index);
@@ -65,8 +77,14 @@ class factoryPrograms {
   // drops a pending selection (the road applies the host's programs at their offsets);
   // otherwise a pending selection is carried out before the block's audio and announced in
   // out (see announceChangedControls) together with the new Program value, at offset 0.
-  void applyPending(std::span<const framework::process::ParameterChange> changes,
-                    vst3abi::IParameterChanges* out);
+  // announced (when given) records every point the host took. False when a switch could not
+  // be announced whole (no list, or the host refused a queue or a point).
+  bool applyPending(std::span<const framework::process::ParameterChange> changes,
+                    vst3abi::IParameterChanges* out,
+                    echoFilter* announced = nullptr);
+  // [audio-thread] While a controller pick is carried out: the host's program index becomes
+  // the pending pick, for the next block (the processing bit is kept).
+  void deferHostProgram(int32_t index) noexcept;
 
   // [audio-thread] Keeps every control's value in controlsBefore, ahead of a switch.
   void keepControlValues() noexcept;
@@ -74,12 +92,14 @@ class factoryPrograms {
   // of each control that differs from what keepControlValues kept, except the controls that a
   // change of hostSets at a sample offset up to hostSetsUpTo gives a value to: the host sets
   // those itself at that moment, and its value wins. Allocates nothing: the points go into the
-  // host's queues.
-  void announceChangedControls(vst3abi::IParameterChanges* out, int32_t offset,
+  // host's queues. announced (when given) records every point the host took; false when one
+  // was not taken.
+  bool announceChangedControls(vst3abi::IParameterChanges* out, int32_t offset,
                                std::span<const framework::process::ParameterChange> hostSets,
-                               int64_t hostSetsUpTo) const noexcept;
+                               int64_t hostSetsUpTo,
+                               echoFilter* announced = nullptr) const noexcept;
 
-  // [any thread] Drops a pending selection and keeps the processing bit (a state load).
+  // [any-thread] Drops a pending selection and keeps the processing bit (a state load).
   void clearPending() noexcept { selection.fetch_and(kSelectionProcessing); }
   // [audio-thread or main-thread & active] setProcessing(true): marks processing on before the
   // road opens.
@@ -95,7 +115,7 @@ class factoryPrograms {
 support::Result<std::shared_ptr<factoryPrograms>> newFactoryPrograms(
     FactoryProgramProvider& provider, const std::shared_ptr<framework::param::Registry>& registry);
 
-// [any thread] The factory programs of component id, or nullptr for an unknown id or a
+// [any-thread] The factory programs of component id, or nullptr for an unknown id or a
 // component without programs. Keep the answer alive while using it: the component may be
 // released meanwhile.
 std::shared_ptr<factoryPrograms> getFactoryPrograms(uintptr_t id) noexcept;

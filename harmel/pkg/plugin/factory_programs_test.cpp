@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "harmel/pkg/framework/param/builder.hpp"
 #include "harmel/pkg/plugin/binding_testing.hpp"
 #include "harmel/pkg/vst3/error.hpp"
+#include "harmel/tests/host/fake_process_data.hpp"
 
 namespace harmel::plugin {
 namespace {
@@ -205,6 +209,44 @@ TEST_F(Selection, ProcessingSwitchesAndStateLoadsKeepTheirBits) {
   EXPECT_EQ(programs().selection.load(), 0u);
   ASSERT_EQ(processor->applied.size(), 1u);
   EXPECT_EQ(processor->applied[0].first, 1);
+}
+
+// Runs during once, inside the next program switch, as another thread would meanwhile.
+class InterleavingProcessor : public ProgramProcessor {
+ public:
+  void ApplyFactoryProgram(int32_t index) override {
+    ProgramProcessor::ApplyFactoryProgram(index);
+    if (std::function<void()> f = std::exchange(during, nullptr)) f();
+  }
+  std::function<void()> during;
+};
+
+// setProcessing(true) and the first block (on the audio thread) while a controller pick made
+// with processing off is still being carried out: the block leaves the programs alone, and its
+// Program value is carried out by the next block. Two switches at once would write the bank row
+// of the program being left twice, half each.
+TEST(ProgramSwitches, AFirstBlockDuringAControllerPickLeavesTheProgramsToTheNextBlock) {
+  auto processor = std::make_shared<InterleavingProcessor>();
+  testing::Registered r{processor};
+  const vst3::ProcessSetup setup{0, 0, 512, 48000};
+  ASSERT_TRUE(r.impl->SetupProcessing(&setup).ok());
+  tests::host::FakeBlock first(512);
+  tests::host::FakeParameterChanges host;
+  host.Add(kProgramID, {{0, 2.0 / 8}});
+  first.data.inputParameterChanges = host.get();
+  processor->during = [&] {
+    EXPECT_FALSE(r.impl->SetProcessing(true));
+    EXPECT_FALSE(r.impl->Process(&first.data));
+  };
+  ASSERT_FALSE(r.impl->SetParamNormalized(kProgramID, 3.0 / 8));
+  using Applied = std::vector<std::pair<int32_t, int32_t>>;
+  EXPECT_EQ(processor->applied, (Applied{{3, 0}}));
+  EXPECT_EQ(r.impl->programs->selection.load(), kSelectionProcessing | 3);
+
+  tests::host::FakeBlock next(512);
+  ASSERT_FALSE(r.impl->Process(&next.data));
+  EXPECT_EQ(processor->applied, (Applied{{3, 0}, {2, 3}}));
+  EXPECT_EQ(r.impl->programs->parameter->GetPlain(), 2);
 }
 
 }  // namespace

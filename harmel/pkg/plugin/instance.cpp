@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "harmel/pkg/plugin/component_impl.hpp"
 #include "harmel/pkg/plugin/component_registry.hpp"
@@ -42,11 +43,20 @@ vst3abi::FUnknown* createInstanceObject(const void* cid) noexcept {
           }
           impl->programs = std::move(*programs);
         }
+        if (std::shared_ptr<framework::param::Registry> registry = processor->GetParameters()) {
+          std::vector<uint32_t> ids;
+          for (const std::shared_ptr<framework::param::Parameter>& p : registry->All()) {
+            ids.push_back(p->ID);
+          }
+          impl->echoes = std::make_unique<echoFilter>(ids);
+        }
         auto entry = std::make_shared<componentWrapper>(impl, impl.get());
         if (auto* latency = dynamic_cast<LatencyChangeProcessor*>(processor.get())) {
-          // Weak: the processor belongs to the entry, which must not own itself through it.
-          latency->SetLatencyChangeNotifier([weak = std::weak_ptr<componentWrapper>(entry)] {
-            if (std::shared_ptr<componentWrapper> e = weak.lock()) e->notifyLatencyChanged();
+          // May be called on the audio thread: it only notes the restart, which the next
+          // main-thread call sends. The processor belongs to the entry, so the entry outlives
+          // every call of it (and a plain pointer neither owns nor frees).
+          latency->SetLatencyChangeNotifier([e = entry.get()] {
+            e->askRestart(vst3abi::kLatencyChanged);
           });
         }
         impl->wrapper = entry.get();

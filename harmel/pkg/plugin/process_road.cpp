@@ -207,19 +207,32 @@ void collectInputEvents(componentImpl& c, vst3abi::IEventList* list) {
 }
 
 // Queue order, then point order within a queue; the slot rule of the context coalesces or drops
-// what does not fit.
+// what does not fit. The last value of each queue is what the host may mirror to its controller
+// later: it is recorded (a Program value as the program it names).
 void collectParameterChanges(componentImpl& c, Context& ctx,
                              vst3abi::IParameterChanges* changes) noexcept {
   const int32_t queues = vst3::getParameterChangeCount(changes);
+  const factoryPrograms* programs = c.programs.get();
   for (int32_t i = 0; i < queues; ++i) {
     vst3abi::IParamValueQueue* queue = vst3::getParameterData(changes, i);
     if (queue == nullptr) continue;
     const uint32_t id = vst3::getParameterId(queue);
     const int32_t points = vst3::getPointCount(queue);
+    bool brought = false;
+    double last = 0;
     for (int32_t j = 0; j < points; ++j) {
       if (vst3::getPoint(queue, j, &c.cSampleOffset, &c.cValue) != vst3abi::kResultOk) continue;
       ctx.AddParameterChange({id, c.cValue, c.cSampleOffset});
+      if (std::isfinite(c.cValue)) {
+        brought = true;
+        last = c.cValue;
+      }
     }
+    if (!brought || !c.echoes) continue;
+    if (programs != nullptr && id == programs->list.ParameterID) {
+      last = programs->normalizedOf(*programs->index(last));
+    }
+    c.echoes->Record(id, last);
   }
 }
 
@@ -360,6 +373,10 @@ void applyParameterChanges(componentImpl& c, Context& ctx, std::span<const Param
       if (change.ParamID != programs->list.ParameterID) continue;
       const std::optional<int32_t> index = programs->index(change.Value);
       if (!index) continue;
+      if (c.programsDeferred) {
+        programs->deferHostProgram(*index);  // carried out by the next block
+        continue;
+      }
       if (!kept) {
         programs->keepControlValues();
         kept = true;
@@ -368,7 +385,10 @@ void applyParameterChanges(componentImpl& c, Context& ctx, std::span<const Param
     }
     if (switched) {
       const int64_t at = group.front().SampleOffset;
-      programs->announceChangedControls(out, announcedOffset(at, ctx.NumSamples()), group, at);
+      if (!programs->announceChangedControls(out, announcedOffset(at, ctx.NumSamples()), group,
+                                             at, c.echoes.get())) {
+        c.tellSwitchLater();
+      }
     }
   }
   for (const ParameterChange& change : group) {
@@ -460,7 +480,15 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
   mapAudioBuffers(ctx, *data);
   collectInputEvents(*this, data->inputEvents);
   collectParameterChanges(*this, ctx, data->inputParameterChanges);
-  if (programs) programs->applyPending(ctx.GetParameterChanges(), data->outputParameterChanges);
+  if (programs) {
+    // A controller pick carried out at once on another thread: the programs wait a block.
+    programsDeferred = programs->switching.load();
+    if (!programsDeferred &&
+        !programs->applyPending(ctx.GetParameterChanges(), data->outputParameterChanges,
+                                echoes.get())) {
+      tellSwitchLater();
+    }
+  }
 
   if (ctx.HasParameterChanges()) {
     ctx.SortParameterChanges();
@@ -477,7 +505,7 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
 }
 
 int32_t GoAudioProcess(uintptr_t id, vst3abi::ProcessData* data) noexcept {
-  return detail::withComponentResult("GoAudioProcess", id, [&](componentWrapper& entry) {
+  return detail::withComponentResultAnyThread("GoAudioProcess", id, [&](componentWrapper& entry) {
     return detail::resultOf(entry.component->Process(data));
   });
 }

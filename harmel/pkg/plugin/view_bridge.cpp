@@ -188,16 +188,25 @@ std::shared_ptr<editorViewBridge> bridgeOf(uintptr_t view) {
   return handleValue<editorViewBridge>(view);
 }
 
+// The end of a view call on the UI thread: a restartComponent the instance owes the host.
+void tellHost(const editorViewBridge& b) noexcept {
+  if (b.component) b.component->sendPendingRestart();
+}
+
 // The common frame of the view entries that answer a result code: wait for the module, find the
 // bridge of view and hold it (and its editor) until body returns, contain every failure (a stale
 // handle among them) as 1. The host-facing view has checked the arguments already.
 template <class F>
 int32_t withView(std::string_view operation, uintptr_t view, F&& body) noexcept {
   WaitForModuleInit();
-  return recoverPanicResult(operation, [&]() -> int32_t {
+  const int32_t result = recoverPanicResult(operation, [&]() -> int32_t {
     const std::shared_ptr<editorViewBridge> b = bridgeOf(view);
-    return body(*b);
+    const int32_t answer = body(*b);
+    tellHost(*b);
+    return answer;
   });
+  CollectRetiredComponents();
+  return result;
 }
 
 }  // namespace
@@ -205,9 +214,10 @@ int32_t withView(std::string_view operation, uintptr_t view, F&& body) noexcept 
 uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
                                      const PlugViewCalls* calls, uint8_t* scalable) noexcept {
   WaitForModuleInit();
-  return recoverPanicValue<uintptr_t>("GoEditControllerCreateView", 0, [&]() -> uintptr_t {
+  const auto create = [&]() -> uintptr_t {
     std::shared_ptr<componentWrapper> entry = getComponent(componentId);
     if (entry == nullptr || entry->impl == nullptr) return 0;
+    scopeGuard tell([&] { entry->sendPendingRestart(); });
     componentImpl* impl = entry->impl;
     impl->reportHostCall(hostcall::ControllerCreateView);
     auto* provider = dynamic_cast<EditorProvider*>(impl->processor.get());
@@ -246,7 +256,10 @@ uintptr_t GoEditControllerCreateView(uintptr_t componentId, void* native,
     bridge->native = native;
     bridge->calls = calls;
     return newHandle(std::move(bridge));
-  });
+  };
+  const uintptr_t result = recoverPanicValue<uintptr_t>("GoEditControllerCreateView", 0, create);
+  CollectRetiredComponents();
+  return result;
 }
 
 int32_t GoPlugViewSupportsPlatform(uintptr_t view, const char* type) noexcept {
@@ -352,7 +365,9 @@ void GoPlugViewDestroy(uintptr_t view) noexcept {
       deleteHandle(view);
     });
     b->remove();
+    tellHost(*b);
   });
+  CollectRetiredComponents();
 }
 
 void GoPlugViewTimerTick(uintptr_t tick) noexcept {
@@ -363,7 +378,9 @@ void GoPlugViewTimerTick(uintptr_t tick) noexcept {
     std::shared_ptr<editorViewBridge> bridge = entry->bridge.lock();
     if (bridge == nullptr) return;
     entry->tick();
+    tellHost(*bridge);
   });
+  CollectRetiredComponents();
 }
 
 }  // namespace harmel::plugin

@@ -83,20 +83,23 @@ inline vst3abi::tresult getPoint(vst3abi::IParamValueQueue* queue, int32_t index
 }
 
 // Adds one point to the host's output changes: the queue of id (the host's addParameterData
-// finds or makes it), then its addPoint(offset, value). Nothing happens when the object, a table
-// or a slot is missing or the host gives no queue; the host's answer to addPoint is not used.
-// The host owns the queues' room, so the module allocates nothing here.
-inline void addOutputChange(vst3abi::IParameterChanges* changes, vst3abi::ParamID id,
-                            int32_t offset, double value) noexcept {
+// finds or makes it), then its addPoint(offset, value). True when the host took the point; false
+// when the object, a table or a slot is missing, the host gives no queue or refuses the point,
+// so the caller can tell the host another way. The host owns the queues' room, so the module
+// allocates nothing here.
+[[nodiscard]] inline bool addOutputChange(vst3abi::IParameterChanges* changes, vst3abi::ParamID id,
+                                          int32_t offset, double value) noexcept {
   if (changes == nullptr || changes->lpVtbl == nullptr ||
       changes->lpVtbl->addParameterData == nullptr) {
-    return;
+    return false;
   }
   int32_t queueIndex = 0;
   vst3abi::IParamValueQueue* queue = changes->lpVtbl->addParameterData(changes, &id, &queueIndex);
-  if (queue == nullptr || queue->lpVtbl == nullptr || queue->lpVtbl->addPoint == nullptr) return;
+  if (queue == nullptr || queue->lpVtbl == nullptr || queue->lpVtbl->addPoint == nullptr) {
+    return false;
+  }
   int32_t pointIndex = 0;
-  (void)queue->lpVtbl->addPoint(queue, offset, value, &pointIndex);
+  return queue->lpVtbl->addPoint(queue, offset, value, &pointIndex) == vst3abi::kResultOk;
 }
 
 // The list's getEventCount; 0 when the list, its table or the slot is missing.

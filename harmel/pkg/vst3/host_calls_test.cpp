@@ -32,9 +32,9 @@ TEST(HostCalls, ForwardToAWellFormedHost) {
 
   // Output changes: the host's queue of an ID is found or made, the point appended to it.
   FakeParameterChanges out;
-  addOutputChange(out.get(), 4, 0, 0.5);
-  addOutputChange(out.get(), 2, 10, 0.25);
-  addOutputChange(out.get(), 4, 20, 1.0);
+  EXPECT_TRUE(addOutputChange(out.get(), 4, 0, 0.5));
+  EXPECT_TRUE(addOutputChange(out.get(), 2, 10, 0.25));
+  EXPECT_TRUE(addOutputChange(out.get(), 4, 20, 1.0));
   ASSERT_EQ(out.queues.size(), 2u);
   EXPECT_EQ(out.queues[0].id, 4u);
   ASSERT_EQ(out.queues[0].points.size(), 2u);
@@ -110,7 +110,7 @@ TEST(HostCalls, MissingObjectsTablesAndSlotsAnswerNeutrally) {
     EXPECT_EQ(getEvent(l, 0, &e), vst3abi::kResultFalse);
     addOutputNote(l, 0, 0, 60, 100, true);
     EXPECT_TRUE(list.added.empty());
-    addOutputChange(c, 9, 0, 0.5);
+    EXPECT_FALSE(addOutputChange(c, 9, 0, 0.5));
     EXPECT_EQ(changes.queues.size(), 1u);
   }
   // A queue without addPoint, or no queue at all from the host: nothing is called through.
@@ -120,14 +120,19 @@ TEST(HostCalls, MissingObjectsTablesAndSlotsAnswerNeutrally) {
   FakeParamValueQueue& q = out.Add(9, {});
   q.points.reserve(4);  // room the well-formed addPoint would use
   q.iface.lpVtbl = &noPoint;
-  addOutputChange(out.get(), 9, 0, 0.5);
+  EXPECT_FALSE(addOutputChange(out.get(), 9, 0, 0.5));
   EXPECT_TRUE(q.points.empty());
   vst3abi::IParameterChangesVtbl noQueue = FakeParameterChanges::kVtbl;
   noQueue.addParameterData = [](vst3abi::IParameterChanges*, const vst3abi::ParamID*,
                                 int32_t*) -> vst3abi::IParamValueQueue* { return nullptr; };
   out.iface.lpVtbl = &noQueue;
-  addOutputChange(out.get(), 3, 0, 0.5);
+  EXPECT_FALSE(addOutputChange(out.get(), 3, 0, 0.5));
   EXPECT_EQ(out.queues.size(), 1u);
+  // A queue the host keeps full refuses the point, and the caller hears of it.
+  FakeParameterChanges full;
+  FakeParamValueQueue& fullQueue = full.Add(5, {});
+  fullQueue.points.shrink_to_fit();
+  EXPECT_FALSE(addOutputChange(full.get(), 5, 0, 0.5));
   EXPECT_EQ(getChannelBuffers32(nullptr), nullptr);
 }
 

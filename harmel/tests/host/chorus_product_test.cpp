@@ -450,6 +450,139 @@ TEST(ChorusProduct, ProgramSwitchesOnTheAudioThreadAreAnnounced) {
   }
 }
 
+// The host's round trip: block k, block k+1, then the host forwards the last point of each
+// output queue of both blocks to the controller (in block order) and makes the controller calls
+// of the row, then block k+2. Echoes and late mirrors change nothing: every row ends with the
+// host's newest values, and after one more switch every bank row holds only what the programs
+// brought or the host set.
+TEST(ChorusProduct, EchoesAndLateMirrorsChangeNothing) {
+  using Queues = std::vector<std::pair<vst3abi::ParamID, std::vector<FakePoint>>>;
+  using Values = std::vector<std::pair<vst3abi::ParamID, double>>;
+  struct Row {
+    const char* name;
+    int pick;              // a controller pick before block k, or -1
+    Queues blockK, blockK1;
+    bool stopFirst;        // processing switched off before the host forwards anything
+    Values later;          // the row's own controller calls after the forwarded ones
+    int program;           // the program at the end
+    Values hostSet;        // controls the host set, at the end; the rest are the program's
+  };
+  const Row rows[] = {
+      {"a pick carried out, then overtaken by automation", 3, {}, {{kProgram, {{0, 1.0 / 8}}}},
+       false, {}, 1, {}},
+      {"automation overtaken by a control change", -1, {{kProgram, {{0, 4.0 / 8}}}},
+       {{kSpeed, {{0, 0.2}}}}, false, {}, 4, {{kSpeed, 0.2}}},
+      {"a late mirror of the host's own older Program value", -1, {{kProgram, {{0, 2.0 / 8}}}},
+       {{kProgram, {{0, 5.0 / 8}}}}, false, {{kProgram, 2.0 / 8}, {kProgram, 5.0 / 8}}, 5, {}},
+      {"a late mirror of the host's own older control value", -1,
+       {{kDepth, {{0, 0.3}, {100, 0.35}}}}, {{kDepth, {{0, 0.6}}}}, false, {{kDepth, 0.35}}, 0,
+       {{kDepth, 0.6}}},
+      {"the echo arrives after processing is switched off", 6, {}, {{kProgram, {{0, 1.0 / 8}}}},
+       true, {}, 1, {}},
+      {"a genuine controller pick still applies", -1, {{kProgram, {{0, 2.0 / 8}}}}, {}, false,
+       {{kProgram, 7.0 / 8}}, 7, {}},
+      {"a genuine control edit still applies", -1, {{kProgram, {{0, 2.0 / 8}}}}, {}, false,
+       {{kMix, 0.9}}, 2, {{kMix, 0.9}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Chorus chorus;
+    ASSERT_TRUE(chorus.ok() && chorus.Start());
+    if (row.pick >= 0) {
+      ASSERT_EQ(chorus.Set(kProgram, row.pick / 8.0), kResultOk);
+    }
+    FakeParameterChanges inK, inK1, outK, outK1, outK2;
+    for (const auto& [id, points] : row.blockK) inK.Add(id, points);
+    for (const auto& [id, points] : row.blockK1) inK1.Add(id, points);
+    ASSERT_EQ(chorus.Block(&inK, &outK), kResultOk);
+    ASSERT_EQ(chorus.Block(&inK1, &outK1), kResultOk);
+    if (row.stopFirst) chorus.Stop();
+    for (const FakeParameterChanges* out : {&outK, &outK1}) {
+      for (const FakeParamValueQueue& q : out->queues) {
+        if (!q.points.empty()) {
+          ASSERT_EQ(chorus.Set(q.id, q.points.back().value), kResultOk);
+        }
+      }
+    }
+    for (const auto& [id, v] : row.later) ASSERT_EQ(chorus.Set(id, v), kResultOk);
+    if (!row.stopFirst) {
+      ASSERT_EQ(chorus.Block(nullptr, &outK2), kResultOk);
+    }
+
+    // The host's newest values.
+    std::vector<double> want(5);
+    for (vst3abi::ParamID id = 0; id < 5; ++id) {
+      want[id] = chorus.Normalized(id, kPrograms[row.program][id]);
+    }
+    for (const auto& [id, v] : row.hostSet) want[id] = v;
+    EXPECT_EQ(chorus.Get(kProgram), row.program / 8.0);
+    for (vst3abi::ParamID id = 0; id < 5; ++id) {
+      EXPECT_NEAR(chorus.Get(id), want[id], 1e-7) << "control " << id;  // single precision
+    }
+
+    // Leaving the program stores its row; every other row is the program's own.
+    const int next = (row.program + 1) % 9;
+    if (row.stopFirst) {
+      ASSERT_EQ(chorus.Set(kProgram, next / 8.0), kResultOk);
+    } else {
+      FakeParameterChanges leave;
+      leave.Add(kProgram, {{0, next / 8.0}});
+      ASSERT_EQ(chorus.Block(&leave, nullptr), kResultOk);
+    }
+    const std::vector<uint8_t> s = chorus.State();
+    ASSERT_EQ(s.size(), kStateSize);
+    for (int p = 0; p < 9; ++p) {
+      for (vst3abi::ParamID c = 0; c < 5; ++c) {
+        const double stored = readLE<double>(s, kChunkAt + 12 + 8 * (5 * p + c));
+        const double expected = p == row.program ? want[c] : chorus.Normalized(c, kPrograms[p][c]);
+        EXPECT_NEAR(stored, expected, 1e-7) << kProgramNames[p] << " control " << c;
+      }
+    }
+  }
+}
+
+// A switch the host cannot hear of in the block (no output-changes list, or a host that refuses
+// the queue or the point) is told by exactly one restartComponent, from the next main-thread
+// call, never from the audio thread.
+TEST(ChorusProduct, ASwitchTheBlockCannotAnnounceIsToldOnce) {
+  vst3abi::IParameterChangesVtbl noQueue = FakeParameterChanges::kVtbl;
+  noQueue.addParameterData = [](vst3abi::IParameterChanges*, const vst3abi::ParamID*,
+                                int32_t*) -> vst3abi::IParamValueQueue* { return nullptr; };
+  enum Host { kNoList, kRefusesQueues, kFullQueues };
+  for (Host host : {kNoList, kRefusesQueues, kFullQueues}) {
+    for (bool byAutomation : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "host " << host
+                                      << (byAutomation ? " automation" : " pick"));
+      CountingHandler handler;
+      Chorus chorus;
+      ASSERT_TRUE(chorus.ok());
+      ASSERT_EQ(chorus.SetHandler(handler.get()), kResultOk);
+      ASSERT_TRUE(chorus.Start());
+      FakeParameterChanges in, out;
+      if (host == kRefusesQueues) out.iface.lpVtbl = &noQueue;
+      if (host == kFullQueues) {
+        for (vst3abi::ParamID id = 0; id < 6; ++id) out.Add(id, {});  // no room for a point
+      }
+      if (byAutomation) {
+        in.Add(kProgram, {{10, 4.0 / 8}});
+      } else {
+        ASSERT_EQ(chorus.Set(kProgram, 4.0 / 8), kResultOk);
+      }
+      ASSERT_EQ(chorus.Block(&in, host == kNoList ? nullptr : &out), kResultOk);
+      EXPECT_EQ(handler.Calls(), std::vector<std::string>{});  // not from the audio thread
+      EXPECT_EQ(chorus.Get(kProgram), 0.5);
+      EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
+      (void)chorus.Get(kSpeed);
+      ASSERT_EQ(chorus.Block(nullptr, nullptr), kResultOk);  // nothing switched
+      (void)chorus.Get(kSpeed);
+      EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
+      EXPECT_EQ(handler.refs, 1);
+      chorus.Stop();
+      ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
+    }
+  }
+}
+
 // With processing off a controller pick is carried out at once; the host is then asked to read
 // every value again, and reads the new program's.
 TEST(ChorusProduct, AControllerPickWithProcessingOffAsksTheHostToReadTheValuesAgain) {

@@ -9,6 +9,7 @@
 
 #include "harmel/tests/host/binding_instance.hpp"
 #include "harmel/tests/host/counting_handler.hpp"
+#include "harmel/tests/host/fake_process_data.hpp"
 
 namespace harmel::tests::host {
 namespace {
@@ -234,6 +235,28 @@ TEST_F(Controller, AStateWithAnotherLatencyTellsTheHost) {
   EXPECT_EQ(handler.refs, 1);  // the module's own reference only
   ASSERT_EQ(e()->lpVtbl->setComponentHandler(e(), nullptr), vst3abi::kResultOk);
   EXPECT_EQ(handler.refs, 0);
+}
+
+// A program the host switches in a block changes the latency: the audio thread only notes it,
+// and the next main-thread call into the instance tells the host, once.
+TEST_F(Controller, ALatencyChangeOnTheAudioThreadIsToldByTheNextMainThreadCall) {
+  CountingHandler handler;
+  ASSERT_EQ(e()->lpVtbl->setComponentHandler(e(), handler.get()), vst3abi::kResultOk);
+  ASSERT_EQ(in.SetProcessing(true), vst3abi::kResultOk);
+  FakeBlock block(64);
+  FakeParameterChanges changes, out;
+  changes.Add(binding::kProgram, {{0, 0.0}});  // program 0: latency 0
+  block.data.inputParameterChanges = changes.get();
+  block.data.outputParameterChanges = out.get();
+  ASSERT_EQ(in.processor->lpVtbl->process(in.processor.get(), &block.data), vst3abi::kResultOk);
+  EXPECT_TRUE(handler.Calls().empty());
+  EXPECT_EQ(in.processor->lpVtbl->getLatencySamples(in.processor.get()), 0u);
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8"}));
+  (void)in.Get(binding::kGain);
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8"}));
+  EXPECT_EQ(handler.refs, 1);
+  ASSERT_EQ(in.SetProcessing(false), vst3abi::kResultOk);
+  ASSERT_EQ(e()->lpVtbl->setComponentHandler(e(), nullptr), vst3abi::kResultOk);
 }
 
 TEST(ControllerState, AnEditorStateProviderHasItsOwn) {

@@ -13,11 +13,11 @@ using ChebyshevTable =
     std::array<std::array<double, maxChebyshevPowerTerms>, maxChebyshevPowerTerms>;
 
 // Builds the table from T_n = 2x T_(n-1) - T_(n-2). Runs once however often it is called.
-// [load thread]
+// [main-thread & loading]
 void InitChebyshevPowerBasis() noexcept;
 
 // The table; all zero until InitChebyshevPowerBasis has run, constant afterwards.
-// [any thread, after load]
+// [any-thread, after load]
 const ChebyshevTable& chebyshevPowerBasis() noexcept;
 
 }  // namespace ostrel::dsp::effects

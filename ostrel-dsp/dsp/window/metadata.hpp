@@ -52,10 +52,10 @@ struct Metadata {
 };
 
 // Builds the table: 19 rows, none for types 18 to 31. Runs once however often it is called.
-// [load thread]
+// [main-thread & loading]
 void InitMetadata() noexcept;
 
-// The table; empty until InitMetadata has run, constant afterwards. [any thread, after load]
+// The table; empty until InitMetadata has run, constant afterwards. [any-thread, after load]
 const std::unordered_map<Type, Metadata>& metadataByType() noexcept;
 
 }  // namespace ostrel::dsp::window

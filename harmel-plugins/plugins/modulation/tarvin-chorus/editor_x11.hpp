@@ -35,10 +35,10 @@ class chorusX11 final : public harmel::plugin::EditorView,
   bool OnKey(harmel::plugin::EditorKey, bool) override { return false; }
   bool OnWheel(float distance) override;
 
-  // [UI thread] The timer's work for the attachment it was started for: at most 128 events,
+  // [main-thread] The timer's work for the attachment it was started for: at most 128 events,
   // then a repaint when needed.
   void tick(uint64_t attachment);
-  // [UI thread] Repaints when the frame changed or the window needs it.
+  // [main-thread] Repaints when the frame changed or the window needs it.
   void refresh();
 
   // For tests.

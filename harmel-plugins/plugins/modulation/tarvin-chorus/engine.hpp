@@ -106,7 +106,7 @@ struct chorus {
   std::array<channel, 2> channels;  // 0 left, 1 right
   chorusSettings settings;          // the set last applied
 
-  // [set-up thread] Gives both channels new zeroed buffers for rate (a quarter second plus the
+  // [main-thread] Gives both channels new zeroed buffers for rate (a quarter second plus the
   // guard), then reset(seed). Allocates. Refuses a rate that is not positive or exceeds
   // maxSampleRate, or buffers that cannot be allocated, with the error
   // "invalid Tarvin Chorus sample rate %g"; the engine is then unchanged.

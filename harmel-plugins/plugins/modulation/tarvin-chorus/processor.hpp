@@ -57,13 +57,13 @@ class processor final : public harmel::framework::plugin::BaseProcessor,
   // Use newProcessor.
   explicit processor(::tarvinchorus::edition e);
 
-  // [set-up thread] Restarts the engine at rate, rounded to single precision. A rate that is
+  // [main-thread] Restarts the engine at rate, rounded to single precision. A rate that is
   // not positive, too large for the delay lines or cannot be allocated for answers "invalid
   // Tarvin Chorus sample rate %g" and changes nothing.
   support::Error Initialize(double sampleRate, int32_t maxBlockSize) override;
   // [audio-thread] One block or chunk: 2 in, 2 out, else silent outputs.
   void ProcessAudio(harmel::framework::process::Context& ctx) override;
-  // [set-up thread] Activation of the plain edition silences the delay lines.
+  // [main-thread] Activation of the plain edition silences the delay lines.
   support::Error SetActive(bool active) override;
 
   // [any-thread, real-time] Switches the program bank to index.

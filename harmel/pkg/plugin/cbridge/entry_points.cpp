@@ -1,6 +1,7 @@
 #include "harmel/pkg/plugin/cbridge/entry_points.hpp"
 
 #include "harmel/bridge/plugin_factory.hpp"
+#include "harmel/pkg/plugin/component_registry.hpp"
 #include "harmel/pkg/plugin/module_ready.hpp"
 
 namespace harmel::plugin::cbridge {
@@ -15,6 +16,8 @@ int harmelModuleEntry() noexcept {
 
 int harmelModuleExit() noexcept {
   moduleInitialized.store(0);
+  // The host makes no call into the module any more: what replaced tables still held goes now.
+  FreeRetiredComponents();
   return 1;
 }
 

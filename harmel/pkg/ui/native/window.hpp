@@ -71,28 +71,28 @@ class Window {
   // Closes the window if it is still open.
   ~Window();
 
-  // [UI thread] ErrClosed when closed; "native: invalid size" for a side below 1, a width above
+  // [main-thread] ErrClosed when closed; "native: invalid size" for a side below 1, a width above
   // 65535 or a height above 32767 (nothing is sent); ErrParentGone when the X window is gone.
   support::Error Resize(Size size);
-  // [UI thread] Selects the input events of mask (0: none).
+  // [main-thread] Selects the input events of mask (0: none).
   void SetInput(InputMask mask);
-  // [UI thread] Whether the X window still exists (one round trip).
+  // [main-thread] Whether the X window still exists (one round trip).
   bool Alive();
-  // [UI thread] Grabs the pointer; true when the server granted it.
+  // [main-thread] Grabs the pointer; true when the server granted it.
   bool Capture();
-  // [UI thread] Releases a pointer grab.
+  // [main-thread] Releases a pointer grab.
   void ReleaseCapture();
-  // [UI thread] Asks for the keyboard focus (through the XEmbed embedder once it is known).
+  // [main-thread] Asks for the keyboard focus (through the XEmbed embedder once it is known).
   void Focus();
-  // [UI thread] The X modifier and button state word of the pointer (0 on error).
+  // [main-thread] The X modifier and button state word of the pointer (0 on error).
   uint32_t RawModifiers();
-  // [UI thread] Handles up to limit queued events after one round trip; the number handled.
+  // [main-thread] Handles up to limit queued events after one round trip; the number handled.
   int Pump(int limit);
-  // [UI thread] Converts and shows img scaled to the window. ErrParentGone when the window is
+  // [main-thread] Converts and shows img scaled to the window. ErrParentGone when the window is
   // gone; ErrFrameAlloc when the frame cannot be allocated; a conversion error leaves the
   // screen as it was.
   support::Error Present(const Image& img);
-  // [UI thread] Destroys the X window and closes the connection; later calls do nothing.
+  // [main-thread] Destroys the X window and closes the connection; later calls do nothing.
   void Close();
   // Whether Close has been called.
   bool Closed() const noexcept { return closed_; }
@@ -107,7 +107,7 @@ class Window {
   bool closed_ = false;
 };
 
-// [UI thread] Opens a child window of o.Size under parent on the display the environment names.
+// [main-thread] Opens a child window of o.Size under parent on the display the environment names.
 // "native: invalid parent or size" for parent 0, a side below 1, a width above 65535 or a height
 // above 32767, before any X call; ErrUnsupported for another platform or a passive window; the
 // connection's error; else the errors of a parent that cannot host the window. No X window or

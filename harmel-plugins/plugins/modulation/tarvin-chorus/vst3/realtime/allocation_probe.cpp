@@ -16,9 +16,13 @@
 #endif
 
 #ifdef TC_PROBE_HOOKS
-// The sanitizer runtimes' allocation hooks (g++ ships the runtime without this header).
+// The sanitizer runtimes' allocation hooks and statistics (g++ ships the runtime without this
+// header).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(
     void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
 #endif
 
 namespace tarvinchorus::testing {
@@ -63,6 +67,16 @@ void WatchThisThread() noexcept {
 AllocationCounts StopWatching() noexcept {
   watched.store(0);
   return {allocations.load(), frees.load()};
+}
+
+int64_t LiveHeapBytes() noexcept {
+#ifdef TC_PROBE_HOOKS
+  return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+  // Every arena: the bytes in use plus the blocks mapped on their own.
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+#endif
 }
 
 }  // namespace tarvinchorus::testing

@@ -21,4 +21,8 @@ void WatchThisThread() noexcept;
 // Stops counting and answers what was counted since WatchThisThread.
 AllocationCounts StopWatching() noexcept;
 
+// The bytes the process's live heap allocations hold now, all threads together (the C
+// allocator's own count; under a sanitizer, its allocator's).
+int64_t LiveHeapBytes() noexcept;
+
 }  // namespace tarvinchorus::testing

@@ -190,15 +190,28 @@ TEST(ChorusRealtime, ProcessCallsNeitherAllocateNorFree) {
 
 // One thread processes while another creates, initialises, processes with and releases
 // instances of all three classes: the processing thread still neither allocates nor frees, and
-// no instance is ever torn down inside its process calls. Run under ThreadSanitizer as well.
+// no instance is ever torn down inside its process calls. The released instances are freed
+// while it keeps processing back to back: after a few main-thread calls the module's live heap
+// is back within one instance of where it was. Run under ThreadSanitizer as well.
 TEST(ChorusRealtime, ProcessingBesideInstanceChurn) {
   const auto ids = classIDs();
   ASSERT_EQ(ids.size(), 3u);
   Chorus playing(ids[0]);
   ASSERT_TRUE(playing.ok);
+  // A main-thread call into the playing instance, once the processing thread has run two more
+  // blocks (so every call it had open before has ended).
+  std::atomic<int64_t> blocks{0};
+  const auto mainThreadCallAfterTwoBlocks = [&] {
+    const int64_t seen = blocks.load();
+    while (blocks.load() < seen + 2) std::this_thread::yield();
+    (void)playing.controller->lpVtbl->getParamNormalized(playing.controller.get(), kMix);
+  };
+  const auto settledHeap = [&] {
+    for (int i = 0; i < 3; ++i) mainThreadCallAfterTwoBlocks();
+    return LiveHeapBytes();
+  };
   std::atomic<bool> warm{false};
   std::atomic<bool> stop{false};
-  std::atomic<int64_t> blocks{0};
   std::atomic<int32_t> failures{0};
   AllocationCounts counts;
   std::thread audio([&] {
@@ -214,6 +227,12 @@ TEST(ChorusRealtime, ProcessingBesideInstanceChurn) {
     counts = StopWatching();
   });
   while (!warm.load()) std::this_thread::yield();
+  const int64_t before = settledHeap();
+  int64_t oneInstance = 0;
+  {
+    Chorus measured(ids[0]);
+    oneInstance = LiveHeapBytes() - before;
+  }
   for (int round = 0; round < 100; ++round) {
     for (const auto& id : ids) {
       Chorus churn(id);
@@ -225,6 +244,9 @@ TEST(ChorusRealtime, ProcessingBesideInstanceChurn) {
   }
   // Enough blocks beside the churn that a release inside a process call would have shown.
   while (blocks.load() < 200) std::this_thread::yield();
+  const int64_t after = settledHeap();
+  EXPECT_GT(oneInstance, 0);
+  EXPECT_LE(after - before, oneInstance) << "before " << before << ", after " << after;
   stop = true;
   audio.join();
   EXPECT_EQ(failures.load(), 0);
