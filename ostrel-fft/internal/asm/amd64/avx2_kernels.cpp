@@ -61,6 +61,13 @@ struct VecF {
     transpose4(y, r);
     for (int l = 0; l < 4; ++l) st(p + 2 * l * stride, r[l]);
   }
+  // Value l of y[k] to rows[l] + 2·k for k < 4.
+  static void stRows4(float* const* rows, const V* y) {
+    V r[4];
+    transpose4(y, r);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) st(rows[l], r[l]);
+  }
   // Value l of y[k] to rows[l] + 2·k for k < 8.
   static void stRows8(float* const* rows, const V* y) {
     V lo[4], hi[4];
@@ -117,6 +124,13 @@ struct VecD {
     _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
     _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
     _mm256_storeu_pd(p + 2 * stride + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
+  }
+  // Value l of y[k] to rows[l] + 2·k for k < 4.
+  static void stRows4(double* const* rows, const V* y) {
+    _mm256_storeu_pd(rows[0], _mm256_permute2f128_pd(y[0], y[1], 0x20));
+    _mm256_storeu_pd(rows[0] + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
+    _mm256_storeu_pd(rows[1], _mm256_permute2f128_pd(y[0], y[1], 0x31));
+    _mm256_storeu_pd(rows[1] + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
   }
   // Value l of y[k] to rows[l] + 2·k for k < 8.
   static void stRows8(double* const* rows, const V* y) {
