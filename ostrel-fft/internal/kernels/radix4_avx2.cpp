@@ -14,7 +14,8 @@ using fftypes::Complex64;
 constinit radix4GroupIndexTable radix4GroupIndexTables[17];
 
 bool radix4AVX2SizeOK(std::int64_t n) {
-  return n >= 16 && n <= 65536 && std::has_single_bit(static_cast<std::uint64_t>(n));
+  // A bit test: the baseline build has no popcount instruction, so has_single_bit is a call.
+  return n >= 16 && n <= 65536 && (n & (n - 1)) == 0;
 }
 
 std::int64_t radix4AVX2Limit(std::int64_t n) {

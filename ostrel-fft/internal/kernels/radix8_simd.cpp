@@ -19,7 +19,8 @@ constinit std::vector<std::int64_t> bitrevSize16384Radix2;
 namespace {
 
 bool powerOfTwoIn(std::int64_t n, std::int64_t minimum) {
-  return n >= minimum && n <= 65536 && std::has_single_bit(static_cast<std::uint64_t>(n));
+  // A bit test: the baseline build has no popcount instruction, so has_single_bit is a call.
+  return n >= minimum && n <= 65536 && (n & (n - 1)) == 0;
 }
 
 // n, n/2 or n/4 by log2 n mod 3 for a power of two in [minimum, 65536], else 0.

@@ -44,19 +44,40 @@ struct VecF {
   }
   // Stores lane 0 only.
   static void put(float* p, V v) { st1(p, _mm256_castsi256_si128(_mm256_castps_si256(v))); }
-  // Value l of y[k] to p + 2·(l·stride + k): a 4 × 4 transpose of the 64-bit values.
-  static void stQuads(float* p, std::int64_t stride, V* y) {
+  // r[l] gets value l of y[0..3]: a 4 × 4 transpose of the 64-bit values.
+  static void transpose4(const V* y, V* r) {
     const __m256d a = _mm256_castps_pd(y[0]), b = _mm256_castps_pd(y[1]);
     const __m256d c = _mm256_castps_pd(y[2]), d = _mm256_castps_pd(y[3]);
     const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
     const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
-    _mm256_storeu_pd(reinterpret_cast<double*>(p), _mm256_permute2f128_pd(t0, t2, 0x20));
-    _mm256_storeu_pd(reinterpret_cast<double*>(p + 2 * stride),
-                     _mm256_permute2f128_pd(t1, t3, 0x20));
-    _mm256_storeu_pd(reinterpret_cast<double*>(p + 4 * stride),
-                     _mm256_permute2f128_pd(t0, t2, 0x31));
-    _mm256_storeu_pd(reinterpret_cast<double*>(p + 6 * stride),
-                     _mm256_permute2f128_pd(t1, t3, 0x31));
+    r[0] = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));
+    r[1] = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20));
+    r[2] = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));
+    r[3] = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));
+  }
+  // Value l of y[k] to p + 2·(l·stride + k).
+  static void stQuads(float* p, std::int64_t stride, V* y) {
+    V r[4];
+    transpose4(y, r);
+    for (int l = 0; l < 4; ++l) st(p + 2 * l * stride, r[l]);
+  }
+  // Value l of y[k] to rows[l] + 2·k for k < 4.
+  static void stRows4(float* const* rows, const V* y) {
+    V r[4];
+    transpose4(y, r);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) st(rows[l], r[l]);
+  }
+  // Value l of y[k] to rows[l] + 2·k for k < 8.
+  static void stRows8(float* const* rows, const V* y) {
+    V lo[4], hi[4];
+    transpose4(y, lo);
+    transpose4(y + 4, hi);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+      st(rows[l], lo[l]);
+      st(rows[l] + 8, hi[l]);
+    }
   }
   static V add(V a, V b) { return _mm256_add_ps(a, b); }
   static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
@@ -103,6 +124,21 @@ struct VecD {
     _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
     _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
     _mm256_storeu_pd(p + 2 * stride + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
+  }
+  // Value l of y[k] to rows[l] + 2·k for k < 4.
+  static void stRows4(double* const* rows, const V* y) {
+    _mm256_storeu_pd(rows[0], _mm256_permute2f128_pd(y[0], y[1], 0x20));
+    _mm256_storeu_pd(rows[0] + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
+    _mm256_storeu_pd(rows[1], _mm256_permute2f128_pd(y[0], y[1], 0x31));
+    _mm256_storeu_pd(rows[1] + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
+  }
+  // Value l of y[k] to rows[l] + 2·k for k < 8.
+  static void stRows8(double* const* rows, const V* y) {
+#pragma GCC unroll 4
+    for (int k = 0; k < 8; k += 2) {
+      _mm256_storeu_pd(rows[0] + 2 * k, _mm256_permute2f128_pd(y[k], y[k + 1], 0x20));
+      _mm256_storeu_pd(rows[1] + 2 * k, _mm256_permute2f128_pd(y[k], y[k + 1], 0x31));
+    }
   }
   static V add(V a, V b) { return _mm256_add_pd(a, b); }
   static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
@@ -203,6 +239,73 @@ void radix2Codelet(typename Tr::T* dst, const typename Tr::T* src, const typenam
       }
     }
   }
+}
+
+// radix2Codelet's stages in registers, single precision, N ≥ 16, the direction at compile time.
+// Vector v[g] holds buffer values 4g .. 4g + 3. The spans 1 and 2 run first on vectors that hold
+// value k of four groups instead: those are plain loads of the input at (k bit-reversed)·N/4 + c
+// (group bitrev(c + l) in lane l), and a transpose brings them into v. Each butterfly keeps its
+// operands and operations, so the results are radix2Codelet's bits.
+// x·w (x·conj(w) inverse) added to and subtracted from u.
+template <bool Inv>
+inline void twiddled2(__m256 u, __m256 x, __m256 w, __m256& lo, __m256& hi) {
+  const __m256 p = Inv ? cmulc<VecF>(x, w) : cmul<VecF>(x, w);
+  lo = VecF::add(u, p);
+  hi = VecF::sub(u, p);
+}
+
+// The radix-2 stage of span M ≥ 4 and the later ones on the vectors of radix2Registers.
+template <int N, int M, bool Inv>
+inline void radix2Spans(__m256* v, const float* tw) {
+#pragma GCC unroll 8
+  for (int j = 0; j < M; j += 4) {
+    std::int64_t iw[4];
+    for (int l = 0; l < 4; ++l) iw[l] = (j + l) * (N / (2 * M));
+    const __m256 w = VecF::gat(tw, iw);
+#pragma GCC unroll 8
+    for (int b = 0; b < N; b += 2 * M)
+      twiddled2<Inv>(v[(b + j) / 4], v[(b + M + j) / 4], w, v[(b + j) / 4], v[(b + M + j) / 4]);
+  }
+  if constexpr (2 * M < N) radix2Spans<N, 2 * M, Inv>(v, tw);
+}
+
+// radix2Codelet's stages in registers, single precision, N ≥ 16, the direction at compile time.
+// Vector v[g] holds buffer values 4g .. 4g + 3. The spans 1 and 2 run first on vectors that hold
+// value k of four groups instead: those are plain loads of the input at (k bit-reversed)·N/4 + c
+// (group bitrev(c + l) in lane l), and a transpose brings them into v. Each butterfly keeps its
+// operands and operations, so the results are radix2Codelet's bits.
+template <int N, bool Inv>
+[[gnu::flatten]] void radix2Registers(float* dst, const float* src, const float* tw) {
+  using Tr = VecF;
+  using V = __m256;
+  constexpr int bits = ilog2(N);
+  V v[N / 4];
+  const V w0 = bcast<Tr>(tw, 0), w1 = bcast<Tr>(tw, N / 4);
+#pragma GCC unroll 4
+  for (int c = 0; c < N / 4; c += 4) {
+    const V a0 = Tr::ld(src + 2 * c), a1 = Tr::ld(src + 2 * (N / 2 + c));
+    const V a2 = Tr::ld(src + 2 * (N / 4 + c)), a3 = Tr::ld(src + 2 * (3 * N / 4 + c));
+    const V b0 = Tr::add(a0, a1), b1 = Tr::sub(a0, a1);
+    const V b2 = Tr::add(a2, a3), b3 = Tr::sub(a2, a3);
+    V y[4], r[4];
+    twiddled2<Inv>(b0, b2, w0, y[0], y[2]);
+    twiddled2<Inv>(b1, b3, w1, y[1], y[3]);
+    Tr::transpose4(y, r);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) v[bitrev(c + l, bits - 2)] = r[l];
+  }
+  radix2Spans<N, 4, Inv>(v, tw);
+  const V rcp = Tr::set1(1.0f / float(N));
+#pragma GCC unroll 16
+  for (int g = 0; g < N / 4; ++g) Tr::st(dst + 8 * g, Inv ? Tr::mul(v[g], rcp) : v[g]);
+}
+
+template <int N>
+void radix2Single(float* dst, const float* src, const float* tw, bool inverse) {
+  if (inverse)
+    radix2Registers<N, true>(dst, src, tw);
+  else
+    radix2Registers<N, false>(dst, src, tw);
 }
 
 // The 8-point radix-8 scheme, one transform per lane: x[0..7] natural order, w[0..3] the
@@ -403,20 +506,20 @@ void size8Radix8Complex64(float* dst, const float* src, const float* tw, float*,
   size8Radix8<VecF, true>(dst, src, tw, inverse);
 }
 void size16Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
-  radix2Codelet<VecF, 16, true>(dst, src, tw, inverse);
+  radix2Single<16>(dst, src, tw, inverse);
 }
 void size16Radix16Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
   size16Radix16(dst, src, tw, inverse);
 }
 void size32Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
-  radix2Codelet<VecF, 32, true>(dst, src, tw, inverse);
+  radix2Single<32>(dst, src, tw, inverse);
 }
 void size32Radix32Complex64(float* dst, const float* src, const float* tw, float* scratch,
                             bool inverse) {
   size32Radix32(dst, src, tw, scratch, inverse);
 }
 void size64Radix2Complex64(float* dst, const float* src, const float* tw, float*, bool inverse) {
-  radix2Codelet<VecF, 64, true>(dst, src, tw, inverse);
+  radix2Single<64>(dst, src, tw, inverse);
 }
 void size8Radix2Complex128(double* dst, const double* src, const double* tw, double*,
                            bool inverse) {
