@@ -127,7 +127,8 @@ std::span<const Complex64> leafTwiddle64(std::int64_t n);
 std::span<const Complex128> leafTwiddle128(std::int64_t n);
 
 // A pooled array of exactly n elements from this thread's free list; it goes back when the lease
-// ends. Arrays are not cleared and never shrink, so a warm pool allocates nothing.
+// ends. Arrays are not cleared and never shrink, so a warm pool allocates nothing. When memory runs
+// out the lease is empty and the pool keeps every array it had.
 template <class C>
 class MRScratch {
  public:
@@ -135,7 +136,9 @@ class MRScratch {
   ~MRScratch();
   MRScratch(const MRScratch&) = delete;
   MRScratch& operator=(const MRScratch&) = delete;
-  std::span<C> span() { return {array_->data(), array_->size()}; }
+  std::span<C> span() {
+    return array_ != nullptr ? std::span<C>(array_->data(), array_->size()) : std::span<C>();
+  }
 
  private:
   std::vector<C>* array_;
