@@ -156,20 +156,30 @@ const AnySize<Complex128> kAnyDouble[] = {
 // tail after stages of large blocks, 16384: radix-4 tail after them, 32768: five radix-8 stages).
 constexpr std::int64_t kModelSizes[] = {16, 32, 64, 128, 256, 512, 2048, 4096, 8192, 16384, 32768};
 
-TEST(AnySizeKernels, EqualTheScalarScheduleModelBitForBit) {
+// check(k, n) for every kernel of the two tables that the processor runs and every model size from
+// the kernel's minimum; false when the processor runs none of them.
+template <class Single, class Double, class Check>
+bool everyKernelAndModelSize(const Single& single, const Double& dbl, Check check) {
   bool ran = false;
   auto each = [&](const auto& table) {
     for (const auto& k : table) {
       if (testkit::MissingLevel(k.level)) continue;
       ran = true;
       for (std::int64_t n : kModelSizes) {
-        if (n >= k.minimum) expectAnySizeModel(k, n);
+        if (n >= k.minimum) check(k, n);
       }
     }
   };
-  each(kAnySingle);
-  each(kAnyDouble);
-  if (!ran) GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  each(single);
+  each(dbl);
+  return ran;
+}
+
+TEST(AnySizeKernels, EqualTheScalarScheduleModelBitForBit) {
+  if (!everyKernelAndModelSize(kAnySingle, kAnyDouble,
+                               [](const auto& k, std::int64_t n) { expectAnySizeModel(k, n); })) {
+    GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  }
 }
 
 // The radix-4 kernels walk the large sizes in cache-sized blocks over several passes.
@@ -290,19 +300,10 @@ const WithGroups<Complex128> kWithGroupsDouble[] = {
 };
 
 TEST(AnySizeKernels, StayInsideTheirArraysForAnyInRangeGroupTable) {
-  bool ran = false;
-  auto each = [&](const auto& table) {
-    for (const auto& k : table) {
-      if (testkit::MissingLevel(k.level)) continue;
-      ran = true;
-      for (std::int64_t n : kModelSizes) {
-        if (n >= k.minimum) expectInsideTheArrays(k, n);
-      }
-    }
-  };
-  each(kWithGroupsSingle);
-  each(kWithGroupsDouble);
-  if (!ran) GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  if (!everyKernelAndModelSize(kWithGroupsSingle, kWithGroupsDouble,
+                               [](const auto& k, std::int64_t n) { expectInsideTheArrays(k, n); })) {
+    GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  }
 }
 
 TEST(AnySizeKernels, FusedEqualsPlainBitForBit) {
