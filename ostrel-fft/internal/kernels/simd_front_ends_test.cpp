@@ -154,7 +154,8 @@ const AnySize<Complex128> kAnyDouble[] = {
 // quarter 16; radix-8 with the radix-4 tail, alone, with the radix-2 tail, several stages; and
 // the large sizes whose stages run on blocks in another order than the small ones (8192: radix-2
 // tail after stages of large blocks, 16384: radix-4 tail after them, 32768: five radix-8 stages).
-constexpr std::int64_t kModelSizes[] = {16, 32, 64, 128, 256, 512, 2048, 4096, 8192, 16384, 32768};
+constexpr std::int64_t kModelSizes[] = {16,   32,   64,   128,  256,   512,
+                                        1024, 2048, 4096, 8192, 16384, 32768};
 
 // check(k, n) for every kernel of the two tables that the processor runs and every model size from
 // the kernel's minimum; false when the processor runs none of them.
@@ -268,13 +269,14 @@ void expectInsideTheArrays(const WithGroups<C>& k, std::int64_t n) {
         CanaryArray<C> src(testkit::RandomInput<C>(n, 3)), dst(zeros), scratch(zeros), tw(table);
         const auto srcBefore = src.Snapshot();
         CanaryArray<C>& out = inPlace ? src : dst;
-        ASSERT_TRUE(k.run(out.View(), src.ConstView(), tw.ConstView(), scratch.View(), groups,
-                          inverse));
+        ASSERT_TRUE(
+            k.run(out.View(), src.ConstView(), tw.ConstView(), scratch.View(), groups, inverse));
         EXPECT_TRUE(out.GuardsIntact());
         EXPECT_TRUE(scratch.GuardsIntact());
         EXPECT_TRUE(inPlace || src.Unchanged(srcBefore));
         bool finite = true;
-        for (const C& v : out.ConstView()) finite = finite && std::isfinite(v.re) && std::isfinite(v.im);
+        for (const C& v : out.ConstView())
+          finite = finite && std::isfinite(v.re) && std::isfinite(v.im);
         EXPECT_TRUE(finite) << "a guard was read";
       }
     }
@@ -286,7 +288,8 @@ const WithGroups<Complex64> kWithGroupsSingle[] = {
      radix4With<Complex64, amd64::Radix4Complex64Asm, false>},
     {"Radix4Complex64Asm fused", fftypes::SIMDAVX2, 4, 16,
      radix4With<Complex64, amd64::Radix4Complex64Asm, true>},
-    {"Radix8Complex64Asm", fftypes::SIMDAVX2, 8, 32, radix8With<Complex64, amd64::Radix8Complex64Asm>},
+    {"Radix8Complex64Asm", fftypes::SIMDAVX2, 8, 32,
+     radix8With<Complex64, amd64::Radix8Complex64Asm>},
     {"Radix8AVX512Complex64Asm", fftypes::SIMDAVX512, 8, 64,
      radix8With<Complex64, amd64::Radix8AVX512Complex64Asm>},
 };
@@ -300,8 +303,9 @@ const WithGroups<Complex128> kWithGroupsDouble[] = {
 };
 
 TEST(AnySizeKernels, StayInsideTheirArraysForAnyInRangeGroupTable) {
-  if (!everyKernelAndModelSize(kWithGroupsSingle, kWithGroupsDouble,
-                               [](const auto& k, std::int64_t n) { expectInsideTheArrays(k, n); })) {
+  if (!everyKernelAndModelSize(
+          kWithGroupsSingle, kWithGroupsDouble,
+          [](const auto& k, std::int64_t n) { expectInsideTheArrays(k, n); })) {
     GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
   }
 }

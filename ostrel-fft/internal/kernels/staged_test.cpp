@@ -78,7 +78,6 @@ TYPED_TEST(Staged, EmptyKernelTableIsRefused) {
   for (const auto& m : StagedMembers<C>()) {
     std::string_view scheme = m.r.Name;
     scheme.remove_prefix(7);  // "forward" or "inverse"
-    scheme = scheme.substr(0, scheme.rfind("Complex"));
     std::span<const std::int64_t>* table = tableOfScheme(scheme);
     if (table == nullptr) continue;
     SCOPED_TRACE(m.r.Name);
