@@ -728,7 +728,8 @@ void bigTransformOnSmallStack() {
 }
 
 TEST_F(Engine, RunsOnATwoHundredFiftySixKiBStack) {
-  testkit::RunOnSmallStack(bigTransformOnSmallStack);
+  EXPECT_LT(testkit::RunOnSmallStack(bigTransformOnSmallStack), testkit::kSmallStackUseLimit)
+      << "bytes of stack used";
 }
 
 }  // namespace

@@ -430,16 +430,17 @@ void everyMemberOnce(int& failures) {
 
 int smallStackFailures = 0;
 
-// Every member, both precisions, on a 256 KiB stack (the largest keeps 256 KiB of stage arrays:
-// they must not be on the stack).
+// Every member, both precisions, on a 256 KiB stack, using no more of it than frames need (the
+// largest keeps 256 KiB of stage arrays: none of them may be on the stack).
 TEST(StagedExact, RunOnASmallStack) {
   InitCodeletRegistration();
   smallStackFailures = 0;
-  testkit::RunOnSmallStack([] {
+  const std::size_t used = testkit::RunOnSmallStack([] {
     everyMemberOnce<Complex64>(smallStackFailures);
     everyMemberOnce<Complex128>(smallStackFailures);
   });
   EXPECT_EQ(smallStackFailures, 0);
+  EXPECT_LT(used, testkit::kSmallStackUseLimit) << "bytes of stack used";
 }
 
 }  // namespace
