@@ -542,7 +542,6 @@ void checkStep(const char* routine, std::span<C> dst, std::span<const C> src, st
 }
 
 // dst and input of a stage over radix·span points, and the table beside them.
-template <class C>
 void checkStage(const char* routine, std::size_t dst, std::size_t input, std::size_t table,
                 std::int64_t n, std::int64_t span, std::int64_t radix) {
   if (span < 0 || productOrNone(radix, span) != n) breach(routine, "size is not radix*span");
@@ -738,7 +737,7 @@ template class MRScratch<Complex128>;
   void mixedRadixStageComplex##BITS(std::span<C> dst, std::span<C> input,                      \
                                     std::span<const C> table, std::int64_t n,                  \
                                     std::int64_t span, std::int64_t radix, bool inverse) {     \
-    checkStage<C>("mixedRadixStageComplex" #BITS, dst.size(), input.size(), table.size(), n,   \
+    checkStage("mixedRadixStageComplex" #BITS, dst.size(), input.size(), table.size(), n,      \
                   span, radix);                                                                \
     generalStage<C>(dst, input, table, n, span, radix, inverse);                               \
   }                                                                                            \
@@ -752,7 +751,7 @@ template class MRScratch<Complex128>;
                                  std::int64_t radix, bool inverse, std::int64_t from) {        \
     if (radix == 3 || radix == 5 || radix == 7 || radix == 11) {                               \
       if (from < 0) breach("mixedRadixStageTail" #BITS, "first column below 0");               \
-      checkStage<C>("mixedRadixStageTail" #BITS, dst.size(), input.size(), table.size(),       \
+      checkStage("mixedRadixStageTail" #BITS, dst.size(), input.size(), table.size(),          \
                     productOrNone(radix, span), span, radix);                                  \
     }                                                                                          \
     stageTail<C>(dst, input, table, span, radix, inverse, from);                               \
@@ -761,8 +760,8 @@ template class MRScratch<Complex128>;
                                               std::span<const C> twiddle, std::int64_t span,   \
                                               std::int64_t step, std::int64_t radix,           \
                                               bool inverse) {                                  \
-    checkWideStage<C>("mixedRadixWideScalarStageComplex" #BITS, dst, input, twiddle, span, step, \
-                      radix);                                                                  \
+    checkWideStage<C>("mixedRadixWideScalarStageComplex" #BITS, dst, input, twiddle, span,     \
+                      step, radix);                                                            \
     wideScalarStage<C>(dst, input, twiddle, span, step, radix, inverse);                       \
   }                                                                                            \
   void mixedRadixRecursivePingPongComplex##BITS(                                               \

@@ -4,7 +4,9 @@
 // needs AVX2 and FMA), an optional registered SIMD codelet for the last level, and per-thread
 // scratch pools. Neither direction scales: the inverse is n times the normalised one.
 // Reentrant on arrays that do not overlap. A breach of a routine's contract that the routine
-// detects raises fftypes::ContractViolation with an "ostrelfft: " message. [any-thread]
+// detects raises fftypes::ContractViolation with an "ostrelfft: " message; every exported stage and
+// step routine tests the sizes and lengths it indexes first, naming itself in the message, before
+// it touches any array. [any-thread]
 
 #include <cstdint>
 #include <span>
