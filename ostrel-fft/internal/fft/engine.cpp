@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -713,6 +714,9 @@ MRScratch<C>::MRScratch(std::int64_t n) : array_(nullptr) {
       a->assign(un, C{});
     } catch (const std::bad_alloc&) {
       pool.free.push_back(a);  // kept as it was: assign is all or nothing
+      return;
+    } catch (const std::length_error&) {
+      pool.free.push_back(a);  // more than an array can hold
       return;
     }
   } else {

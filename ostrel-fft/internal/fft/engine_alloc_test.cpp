@@ -65,7 +65,8 @@ TEST(EngineAllocation, SecondTransformAllocatesNothing) {
 }
 
 // On a fresh thread (an empty pool): a lease that cannot be made is empty; one whose array cannot
-// grow is empty and the array stays in the pool, handed out again once memory is back.
+// grow (memory ran out, or more elements than an array holds) is empty and the array stays in the
+// pool, handed out again once memory is back.
 TEST(EngineAllocation, ScratchLeaseIsEmptyWhenMemoryRunsOutAndThePoolKeepsItsArrays) {
   std::size_t fresh = 1, grown = 1, again = 0;
   long refused = 0;
@@ -86,6 +87,10 @@ TEST(EngineAllocation, ScratchLeaseIsEmptyWhenMemoryRunsOutAndThePoolKeepsItsArr
       MRScratch64 big(4096);
       grown = big.span().size();
       refused = failing.Refused();
+    }
+    {
+      MRScratch64 absurd(std::int64_t{1} << 62);
+      grown += absurd.span().size();
     }
     MRScratch64 b(16);
     again = b.span().size();
