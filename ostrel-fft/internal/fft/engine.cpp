@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -38,6 +40,11 @@ constexpr bool isSingle = std::is_same_v<C, Complex64>;
 
 [[noreturn]] void refuse(const char* what) {
   throw fftypes::ContractViolation(std::string("ostrelfft: mixed-radix transform ") + what);
+}
+
+// A broken contract of an exported routine, raised before the routine touches any array.
+[[noreturn]] void breach(const char* routine, const char* what) {
+  throw fftypes::ContractViolation(std::string("ostrelfft: ") + routine + " " + what);
 }
 
 bool usesAVX2() { return cpu::UsesAVX2(cpu::DetectFeatures()); }
@@ -271,7 +278,7 @@ bool stageAsm(std::span<C> dst, std::span<const C> input, std::span<const C> tab
   const auto un = static_cast<std::size_t>(n);
   if (span < mixedRadixStageAsmMinSpan || n < 0 || dst.size() < un || input.size() < un ||
       table.size() < un || !usesAVX2() || (radix != 3 && radix != 5 && radix != 7 && radix != 11) ||
-      radix * span > n) {
+      span > n / radix) {
     return false;
   }
   stageKernel<C>(radix)(dst, input, table, span, inverse);
@@ -449,15 +456,20 @@ void leafStep(std::span<C> dst, std::span<const C> src, std::span<C> work, std::
       } else {
         strided.emplace(n);
         std::span<C> t = strided->span();
-        for (std::size_t i = 0; i < un; ++i) {
-          t[i] = twiddle[i * static_cast<std::size_t>(step)];
+        if (t.size() == un) {
+          for (std::size_t i = 0; i < un; ++i) {
+            t[i] = twiddle[i * static_cast<std::size_t>(step)];
+          }
+          tw = t;
         }
-        tw = t;
       }
     }
     MRScratch<C> scratch(n);
-    const auto run = inverse ? leaf->Inverse : leaf->Forward;
-    ran = run(dst.first(un), input, tw, scratch.span());
+    // Without its arrays (memory ran out) the codelet is not called: the portable step needs none.
+    if (!tw.empty() && scratch.span().size() == un) {
+      const auto run = inverse ? leaf->Inverse : leaf->Forward;
+      ran = run(dst.first(un), input, tw, scratch.span());
+    }
     if (ran && inverse) {
       // Undoes the codelet's own 1/n: the engine is unnormalised.
       if constexpr (isSingle<C>) {
@@ -474,9 +486,12 @@ void leafStep(std::span<C> dst, std::span<const C> src, std::span<C> work, std::
 
 // --- Scratch pools ---
 
+// The free list always has room for every array the pool made, so a lease that ends never
+// allocates (and never fails).
 template <class C>
 struct scratchPool {
   std::vector<std::vector<C>*> free;
+  std::size_t made = 0;
   ~scratchPool() {
     for (auto* a : free) {
       delete a;
@@ -488,6 +503,71 @@ template <class C>
 scratchPool<C>& threadPool() {
   thread_local scratchPool<C> pool;
   return pool;
+}
+
+// --- Contract checks of the exported routines ---
+
+// a·b for non-negative a and b, or -1 when it does not fit.
+std::int64_t productOrNone(std::int64_t a, std::int64_t b) {
+  if (a < 0 || b < 0 || (b != 0 && a > std::numeric_limits<std::int64_t>::max() / b)) return -1;
+  return a * b;
+}
+
+template <class C>
+void checkStep(const char* routine, std::span<C> dst, std::span<const C> src, std::span<C> work,
+               std::int64_t n, std::int64_t stride, std::int64_t step,
+               std::span<const int> radices, std::span<const C> twiddle) {
+  if (n < 1) breach(routine, "size below 1");
+  std::int64_t product = 1;
+  for (const int r : radices) {
+    if (r < 2) breach(routine, "radix below 2");
+    if (product > n) breach(routine, "radices do not multiply to the size");
+    product *= r;
+  }
+  if (product != n) breach(routine, "radices do not multiply to the size");
+  const auto un = static_cast<std::size_t>(n);
+  if (dst.size() < un || work.size() < un) {
+    breach(routine, "destination or work array shorter than the size");
+  }
+  const std::int64_t reach = productOrNone(n - 1, stride);
+  if (stride < 1 || reach < 0 || reach == std::numeric_limits<std::int64_t>::max()) {
+    breach(routine, "stride below 1 or too large");
+  }
+  if (static_cast<std::int64_t>(src.size()) < reach + 1) {
+    breach(routine, "source shorter than (n-1)*stride+1");
+  }
+  const std::int64_t entries = productOrNone(n, step);
+  if (step < 1 || entries < 0 || static_cast<std::int64_t>(twiddle.size()) < entries) {
+    breach(routine, "twiddle table shorter than n*step");
+  }
+}
+
+// dst and input of a stage over radix·span points, and the table beside them.
+void checkStage(const char* routine, std::size_t dst, std::size_t input, std::size_t table,
+                std::int64_t n, std::int64_t span, std::int64_t radix) {
+  if (span < 0 || productOrNone(radix, span) != n) breach(routine, "size is not radix*span");
+  const auto un = static_cast<std::size_t>(n);
+  if (dst < un || input < un) breach(routine, "destination or input shorter than radix*span");
+  if (table < un) breach(routine, "table shorter than radix*span");
+}
+
+// The wide stage tests its radix first, as at its first column, then the arrays it indexes.
+template <class C>
+void checkWideStage(const char* routine, std::span<C> dst, std::span<const C> input,
+                    std::span<const C> twiddle, std::int64_t span, std::int64_t step,
+                    std::int64_t radix) {
+  if (span > 0 && !isWideRadix(radix)) driverCannotExecute(radix);
+  if (span <= 0) return;
+  const std::int64_t n = productOrNone(radix, span);
+  if (n < 0) breach(routine, "size is not radix*span");
+  const auto un = static_cast<std::size_t>(n);
+  if (dst.size() < un || input.size() < un) {
+    breach(routine, "destination or input shorter than radix*span");
+  }
+  const std::int64_t last = productOrNone((radix - 1) * (span - 1), step);
+  if (step < 1 || last < 0 || static_cast<std::int64_t>(twiddle.size()) <= last) {
+    breach(routine, "twiddle table shorter than (radix-1)*(span-1)*step+1");
+  }
 }
 
 // --- Checked entry ---
@@ -613,29 +693,41 @@ bool mixedRadixStageVectorizable(std::int64_t n, std::int64_t radix) {
 }
 
 template <class C>
-MRScratch<C>::MRScratch(std::int64_t n) {
-  auto& pool = threadPool<C>().free;
-  if (pool.empty()) {
-    array_ = new std::vector<C>();
+MRScratch<C>::MRScratch(std::int64_t n) : array_(nullptr) {
+  auto& pool = threadPool<C>();
+  std::vector<C>* a;
+  if (pool.free.empty()) {
+    try {
+      pool.free.reserve(pool.made + 1);
+      a = new std::vector<C>();
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    ++pool.made;
   } else {
-    array_ = pool.back();
-    pool.pop_back();
+    a = pool.free.back();
+    pool.free.pop_back();
   }
   const auto un = static_cast<std::size_t>(n < 0 ? 0 : n);
-  if (array_->capacity() < un) {
-    array_->assign(un, C{});
+  if (a->capacity() < un) {
+    try {
+      a->assign(un, C{});
+    } catch (const std::bad_alloc&) {
+      pool.free.push_back(a);  // kept as it was: assign is all or nothing
+      return;
+    } catch (const std::length_error&) {
+      pool.free.push_back(a);  // more than an array can hold
+      return;
+    }
   } else {
-    array_->resize(un);
+    a->resize(un);
   }
+  array_ = a;
 }
 
 template <class C>
 MRScratch<C>::~MRScratch() {
-  auto& pool = threadPool<C>().free;
-  if (pool.size() == pool.capacity()) {
-    pool.reserve(pool.size() < 8 ? 8 : pool.size() * 2);  // grows with the nesting depth only
-  }
-  pool.push_back(array_);
+  if (array_ != nullptr) threadPool<C>().free.push_back(array_);
 }
 
 template class MRScratch<Complex64>;
@@ -649,6 +741,8 @@ template class MRScratch<Complex128>;
   void mixedRadixStageComplex##BITS(std::span<C> dst, std::span<C> input,                      \
                                     std::span<const C> table, std::int64_t n,                  \
                                     std::int64_t span, std::int64_t radix, bool inverse) {     \
+    checkStage("mixedRadixStageComplex" #BITS, dst.size(), input.size(), table.size(), n,      \
+                  span, radix);                                                                \
     generalStage<C>(dst, input, table, n, span, radix, inverse);                               \
   }                                                                                            \
   bool mixedRadixStageAsm##BITS(std::span<C> dst, std::span<const C> input,                    \
@@ -659,24 +753,38 @@ template class MRScratch<Complex128>;
   void mixedRadixStageTail##BITS(std::span<C> dst, std::span<const C> input,                   \
                                  std::span<const C> table, std::int64_t span,                  \
                                  std::int64_t radix, bool inverse, std::int64_t from) {        \
+    if (radix == 3 || radix == 5 || radix == 7 || radix == 11) {                               \
+      if (from < 0) breach("mixedRadixStageTail" #BITS, "first column below 0");               \
+      checkStage("mixedRadixStageTail" #BITS, dst.size(), input.size(), table.size(),          \
+                    productOrNone(radix, span), span, radix);                                  \
+    }                                                                                          \
     stageTail<C>(dst, input, table, span, radix, inverse, from);                               \
   }                                                                                            \
   void mixedRadixWideScalarStageComplex##BITS(std::span<C> dst, std::span<const C> input,      \
                                               std::span<const C> twiddle, std::int64_t span,   \
                                               std::int64_t step, std::int64_t radix,           \
                                               bool inverse) {                                  \
+    checkWideStage<C>("mixedRadixWideScalarStageComplex" #BITS, dst, input, twiddle, span,     \
+                      step, radix);                                                            \
     wideScalarStage<C>(dst, input, twiddle, span, step, radix, inverse);                       \
   }                                                                                            \
   void mixedRadixRecursivePingPongComplex##BITS(                                               \
       std::span<C> dst, std::span<const C> src, std::span<C> work, std::int64_t n,             \
       std::int64_t stride, std::int64_t step, std::span<const int> radices,                    \
       std::span<const C> twiddle, bool inverse, const registry::CodeletEntry<C>* leaf) {       \
+    checkStep<C>("mixedRadixRecursivePingPongComplex" #BITS, dst, src, work, n, stride, step,  \
+                 radices, twiddle);                                                            \
     portableStep<C>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);         \
   }                                                                                            \
   void mixedRadixRecursivePingPongComplex##BITS##AVX2(                                         \
       std::span<C> dst, std::span<const C> src, std::span<C> work, std::int64_t n,             \
       std::int64_t stride, std::int64_t step, std::span<const int> radices,                    \
       std::span<const C> twiddle, bool inverse, const registry::CodeletEntry<C>* leaf) {       \
+    checkStep<C>("mixedRadixRecursivePingPongComplex" #BITS "AVX2", dst, src, work, n, stride, \
+                 step, radices, twiddle);                                                      \
+    if (leaf != nullptr && (leaf->Forward == nullptr || leaf->Inverse == nullptr)) {           \
+      breach("mixedRadixRecursivePingPongComplex" #BITS "AVX2", "leaf lacks a routine");       \
+    }                                                                                          \
     leafStep<C>(dst, src, work, n, stride, step, radices, twiddle, inverse, leaf);             \
   }                                                                                            \
   const registry::CodeletEntry<C>* mixedRadixCodelet##BITS(std::int64_t n) {                   \

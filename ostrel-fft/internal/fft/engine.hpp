@@ -4,7 +4,9 @@
 // needs AVX2 and FMA), an optional registered SIMD codelet for the last level, and per-thread
 // scratch pools. Neither direction scales: the inverse is n times the normalised one.
 // Reentrant on arrays that do not overlap. A breach of a routine's contract that the routine
-// detects raises fftypes::ContractViolation with an "ostrelfft: " message. [any-thread]
+// detects raises fftypes::ContractViolation with an "ostrelfft: " message; every exported stage and
+// step routine tests the sizes and lengths it indexes first, naming itself in the message, before
+// it touches any array. [any-thread]
 
 #include <cstdint>
 #include <span>
@@ -127,7 +129,8 @@ std::span<const Complex64> leafTwiddle64(std::int64_t n);
 std::span<const Complex128> leafTwiddle128(std::int64_t n);
 
 // A pooled array of exactly n elements from this thread's free list; it goes back when the lease
-// ends. Arrays are not cleared and never shrink, so a warm pool allocates nothing.
+// ends. Arrays are not cleared and never shrink, so a warm pool allocates nothing. When memory runs
+// out the lease is empty and the pool keeps every array it had.
 template <class C>
 class MRScratch {
  public:
@@ -135,7 +138,9 @@ class MRScratch {
   ~MRScratch();
   MRScratch(const MRScratch&) = delete;
   MRScratch& operator=(const MRScratch&) = delete;
-  std::span<C> span() { return {array_->data(), array_->size()}; }
+  std::span<C> span() {
+    return array_ != nullptr ? std::span<C>(array_->data(), array_->size()) : std::span<C>();
+  }
 
  private:
   std::vector<C>* array_;

@@ -1,10 +1,13 @@
 // The engine runs on the transform path: this file counts every allocation of the executable and
 // requires none in a second transform of the same size on the same thread, through every stage
-// road and the leaf step.
+// road and the leaf step; and with allocations failing, the scratch pool and the leaf step lose
+// nothing and still compute.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ostrel-fft/internal/cpu/cpu.hpp"
@@ -132,6 +135,71 @@ TEST(EngineAllocation, HookedLeafCacheHitsAllocateNothing) {
   }
   hookedLeafHitsAllocateNothing<Complex64>();
   hookedLeafHitsAllocateNothing<Complex128>();
+}
+
+// On a fresh thread (an empty pool): a lease that cannot be made is empty; one whose array cannot
+// grow (memory ran out, or more elements than an array holds) is empty and the array stays in the
+// pool, handed out again once memory is back.
+TEST(EngineAllocation, ScratchLeaseIsEmptyWhenMemoryRunsOutAndThePoolKeepsItsArrays) {
+  std::size_t fresh = 1, grown = 1, again = 0;
+  long refused = 0;
+  const Complex64* first = nullptr;
+  const Complex64* back = nullptr;
+  std::thread([&] {
+    {
+      testkit::ScopedFailingAllocations failing;
+      MRScratch64 none(16);
+      fresh = none.span().size();
+    }
+    {
+      MRScratch64 a(16);
+      first = a.span().data();
+    }
+    {
+      testkit::ScopedFailingAllocations failing;
+      MRScratch64 big(4096);
+      grown = big.span().size();
+      refused = failing.Refused();
+    }
+    {
+      MRScratch64 absurd(std::int64_t{1} << 62);
+      grown += absurd.span().size();
+    }
+    MRScratch64 b(16);
+    again = b.span().size();
+    back = b.span().data();
+  }).join();
+  EXPECT_EQ(fresh, 0u);
+  EXPECT_EQ(grown, 0u);
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(again, 16u);
+  EXPECT_EQ(back, first) << "the array whose growth failed went back to the pool";
+}
+
+// A leaf step that cannot lease its arrays computes the level by the portable step: the same bits
+// as without a leaf.
+TEST(EngineAllocation, LeafStepWithoutMemoryFallsBackToThePortableStep) {
+  kernels::InitCodeletRegistration();
+  initEngineFunctions();
+  registry::CodeletEntry<Complex64> leaf;
+  leaf.Size = 8;
+  leaf.Forward = kernels::forwardDIT8Radix2Complex64;
+  leaf.Inverse = kernels::inverseDIT8Radix2Complex64;
+  const std::vector<int> r = {3, 8};
+  const std::int64_t n = 24;
+  const std::vector<Complex64> in = testkit::RandomInput<Complex64>(n, 5);
+  const std::vector<Complex64> tw = math::ComputeTwiddleFactors<Complex64>(n);
+  leafTwiddle64(8);  // the shared table exists already; only the leases are left to fail
+  std::vector<Complex64> want(n), got(n), work(n);
+  MixedRadixTransform64(want, in, work, n, 1, 1, r, tw, false, nullptr);
+  long refused = 0;
+  std::thread([&] {
+    testkit::ScopedFailingAllocations failing;
+    MixedRadixTransform64(got, in, work, n, 1, 1, r, tw, false, &leaf);
+    refused = failing.Refused();
+  }).join();
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(Complex64) * n), 0);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <tuple>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "ostrel-fft/internal/kernels/dit_8_radix2.hpp"
 #include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "ostrel-fft/internal/testkit/canary.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 #include "ostrel-fft/internal/testkit/small_stack.hpp"
 
@@ -375,6 +378,143 @@ TEST_F(Engine, CheckedEntryRefusesContractBreaches) {
   }
 }
 
+// Every exported stage and step routine with one array too short (or sizes that do not fit):
+// each raises its own message before touching anything, and every guard element and every
+// element of every array keeps its bits.
+TEST_F(Engine, ExportedRoutinesRefuseBrokenLengthsBeforeTouchingMemory) {
+  using testkit::CanaryArray;
+  using C = Complex64;
+  using D = Complex128;
+  const std::int64_t n = 96;  // 3 x 32, and 8 x 12 for the wide stage
+  CanaryArray<C> dst(n), work(n), in(RandomInput<C>(n, 2)), src(RandomInput<C>(2 * n, 3));
+  CanaryArray<C> tw(math::ComputeTwiddleFactors<C>(n));
+  CanaryArray<D> dst2(n), work2(n), in2(RandomInput<D>(n, 4)),
+      tw2(math::ComputeTwiddleFactors<D>(n));
+  const std::span<const C> table = tw.ConstView();  // any n entries will do for the lengths
+  const std::vector<int> r = {3, 4, 8}, r5 = {3, 4, 5};
+  const registry::CodeletEntry<C> noInverse = [] {
+    registry::CodeletEntry<C> e;
+    e.Size = 8;
+    e.Forward = kernels::forwardDIT8Radix2Complex64;
+    return e;
+  }();
+  const int eight[] = {8};
+  auto d = [&](std::int64_t k) { return dst.View().first(k); };
+  const std::span<const C> s = src.ConstView();
+  struct Case {
+    const char* routine;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"mixedRadixStageComplex64",
+       [&] { mixedRadixStageComplex64(d(n - 1), in.View(), table, n, 32, 3, false); }},
+      {"mixedRadixStageComplex64",
+       [&] { mixedRadixStageComplex64(d(n), in.View().first(n - 1), table, n, 32, 3, false); }},
+      {"mixedRadixStageComplex64",
+       [&] { mixedRadixStageComplex64(d(n), in.View(), table.first(n - 1), n, 32, 3, true); }},
+      {"mixedRadixStageComplex64",
+       [&] { mixedRadixStageComplex64(d(n), in.View(), table, n, 33, 3, false); }},
+      {"mixedRadixStageComplex128",
+       [&] {
+         mixedRadixStageComplex128(dst2.View(), in2.View(), tw2.ConstView().first(n - 1), n, 32, 3,
+                                   false);
+       }},
+      {"mixedRadixStageTail64",
+       [&] { mixedRadixStageTail64(d(n - 1), in.View(), table, 32, 3, false, 28); }},
+      {"mixedRadixStageTail64",
+       [&] { mixedRadixStageTail64(d(n), in.View(), table.first(n - 1), 32, 3, false, 28); }},
+      {"mixedRadixStageTail64",
+       [&] { mixedRadixStageTail64(d(n), in.View(), table, 32, 3, false, -1); }},
+      {"mixedRadixStageTail128",
+       [&] {
+         mixedRadixStageTail128(dst2.View(), in2.ConstView().first(n - 1), tw2.ConstView(), 32, 3,
+                                true, 30);
+       }},
+      {"mixedRadixWideScalarStageComplex64",
+       [&] {
+         mixedRadixWideScalarStageComplex64(d(n - 1), in.View(), tw.ConstView(), 12, 1, 8, false);
+       }},
+      {"mixedRadixWideScalarStageComplex64",
+       [&] {
+         mixedRadixWideScalarStageComplex64(d(n), in.View(), tw.ConstView().first(77), 12, 1, 8,
+                                            false);
+       }},
+      {"mixedRadixWideScalarStageComplex64",
+       [&] {
+         mixedRadixWideScalarStageComplex64(d(n), in.View(), tw.ConstView(), 12, 0, 8, false);
+       }},
+      {"mixedRadixWideScalarStageComplex128",
+       [&] {
+         mixedRadixWideScalarStageComplex128(dst2.View(), in2.View(), tw2.ConstView(), 12, 2, 8,
+                                             true);
+       }},
+      {"mixedRadixRecursivePingPongComplex64",
+       [&] {
+         mixedRadixRecursivePingPongComplex64(d(n - 1), s, work.View(), n, 1, 1, r, tw.ConstView(),
+                                              false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64",
+       [&] {
+         mixedRadixRecursivePingPongComplex64(d(n), s, work.View().first(n - 1), n, 1, 1, r,
+                                              tw.ConstView(), false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64",
+       [&] {
+         mixedRadixRecursivePingPongComplex64(d(n), s.first(2 * n - 2), work.View(), n, 2, 1, r,
+                                              tw.ConstView(), false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64",
+       [&] {
+         mixedRadixRecursivePingPongComplex64(d(n), s, work.View(), n, 1, 1, r5, tw.ConstView(),
+                                              false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64",
+       [&] {
+         mixedRadixRecursivePingPongComplex64(d(n), s, work.View(), n, 1, 2, r, tw.ConstView(),
+                                              false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64",
+       [&] {
+         mixedRadixRecursivePingPongComplex64(d(n), s, work.View(), n, 0, 1, r, tw.ConstView(),
+                                              false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64AVX2",
+       [&] {
+         mixedRadixRecursivePingPongComplex64AVX2(d(n), s.first(n - 1), work.View(), n, 1, 1, r,
+                                                  tw.ConstView(), false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex64AVX2",
+       [&] {
+         mixedRadixRecursivePingPongComplex64AVX2(d(8), s, work.View(), 8, 12, 12, eight,
+                                                  tw.ConstView(), true, &noInverse);
+       }},
+      {"mixedRadixRecursivePingPongComplex64AVX2",
+       [&] {
+         mixedRadixRecursivePingPongComplex64AVX2(d(8), s, work.View().first(7), 8, 24, 12, eight,
+                                                  tw.ConstView(), false, nullptr);
+       }},
+      {"mixedRadixRecursivePingPongComplex128AVX2",
+       [&] {
+         mixedRadixRecursivePingPongComplex128AVX2(dst2.View(), in2.ConstView(), work2.View(), n, 1,
+                                                   1, r, tw2.ConstView().first(n - 1), false,
+                                                   nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto snaps = std::make_tuple(dst.Snapshot(), work.Snapshot(), in.Snapshot(),
+                                       src.Snapshot(), tw.Snapshot(), dst2.Snapshot(),
+                                       work2.Snapshot(), in2.Snapshot(), tw2.Snapshot());
+    const std::string what = violation(c.call);
+    EXPECT_EQ(what.rfind(std::string("ostrelfft: ") + c.routine + " ", 0), 0u) << what;
+    EXPECT_TRUE(dst.Unchanged(std::get<0>(snaps)) && work.Unchanged(std::get<1>(snaps)) &&
+                in.Unchanged(std::get<2>(snaps)) && src.Unchanged(std::get<3>(snaps)) &&
+                tw.Unchanged(std::get<4>(snaps)) && dst2.Unchanged(std::get<5>(snaps)) &&
+                work2.Unchanged(std::get<6>(snaps)) && in2.Unchanged(std::get<7>(snaps)) &&
+                tw2.Unchanged(std::get<8>(snaps)))
+        << what;
+  }
+}
+
 // --- Leaf step ---
 
 bool refusing(std::span<Complex64>, std::span<const Complex64>, std::span<const Complex64>,
@@ -588,7 +728,8 @@ void bigTransformOnSmallStack() {
 }
 
 TEST_F(Engine, RunsOnATwoHundredFiftySixKiBStack) {
-  testkit::RunOnSmallStack(bigTransformOnSmallStack);
+  EXPECT_LT(testkit::RunOnSmallStack(bigTransformOnSmallStack), testkit::kSmallStackUseLimit)
+      << "bytes of stack used";
 }
 
 }  // namespace

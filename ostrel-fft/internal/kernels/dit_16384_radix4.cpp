@@ -14,7 +14,7 @@ bool dit16384Complex128(std::span<Complex128> dst, std::span<const Complex128> s
                         std::span<const Complex128> twiddle,
                         std::span<Complex128> scratch) noexcept {
   constexpr std::size_t n = 16384;
-  if (!detail::lengthsHold<n>(dst, src, twiddle, scratch)) return false;
+  if (!detail::lengthsHold<n>(dst, src, twiddle, scratch, bitrevSize16384Radix4)) return false;
   const bool shared = detail::sameStart(dst, src);
   Complex128* a = shared ? scratch.data() : dst.data();
   Complex128* b = shared ? dst.data() : scratch.data();

@@ -1,5 +1,7 @@
 #include "ostrel-fft/internal/kernels/dit_384_decomp_128x3_amd64_asm.hpp"
 
+#include <algorithm>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "ostrel-fft/internal/kernels/radix4_avx2.hpp"
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "support/immortal.hpp"
 
 namespace ostrel::fft::kernels {
 
@@ -58,11 +61,23 @@ constexpr std::size_t kSub = 128;
 // The running processor takes the vector road only with AVX2 and FMA.
 bool vectorRoad() noexcept { return cpu::UsesAVX2(cpu::DetectFeatures()); }
 
-// The 128-entry forward table the portable 128-point parts use, built on first use.
+// The 128-entry forward table the portable 128-point parts use, built on first use. An array, so
+// nothing frees it at exit; empty (the part then refuses) while memory for its build is lacking,
+// and built on a later call.
 template <class C>
 std::span<const C> portableTable128() noexcept {
-  static const std::vector<C> table = math::ComputeTwiddleFactors<C>(128);
-  return table;
+  try {
+    static const std::array<C, kSub> table = [] {
+      const std::vector<C> f = math::ComputeTwiddleFactors<C>(kSub);
+      if (f.size() != kSub) throw std::bad_alloc();
+      std::array<C, kSub> t;
+      std::copy(f.begin(), f.end(), t.begin());
+      return t;
+    }();
+    return table;
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
 }
 
 // The radix-3 step as the vector helper computes it, each operation rounded on its own: s = b + c,
@@ -164,6 +179,12 @@ bool forward384(std::span<C> dst, std::span<const C> src, std::span<const C> twi
                 std::span<C> scratch) noexcept {
   if (!lengthsHold384(dst, src, twiddle, scratch)) return false;
   const bool vector = vectorRoad();
+  // Taken before anything is written: scratch may be src, which a refusal must leave intact.
+  auto subLease = Road<C>::subPool().take();
+  auto outLease = Road<C>::outPool().take();
+  const std::span<C> sub = subLease.view();
+  const std::span<C> out = outLease.view();
+  if (sub.empty() || out.empty()) return false;
   const std::span<C> work = scratch.first(kN);
   if (work.data() != src.data()) {
     for (std::size_t i = 0; i < kN; ++i) work[i] = src[i];
@@ -175,11 +196,6 @@ bool forward384(std::span<C> dst, std::span<const C> src, std::span<const C> twi
     radix3Portable<false>(work.data());
     twiddlePortable<false>(work.data(), twiddle);
   }
-  auto subLease = Road<C>::subPool().take();
-  auto outLease = Road<C>::outPool().take();
-  const std::span<C> sub = subLease.view();
-  const std::span<C> out = outLease.view();
-  if (sub.empty() || out.empty()) return false;
   for (std::size_t k2 = 0; k2 < 3; ++k2) {
     if (!Road<C>::sub128(vector, false, out.subspan(kSub * k2, kSub),
                          std::span<const C>(work).subspan(kSub * k2, kSub), sub)) {
@@ -226,10 +242,17 @@ bool inverse384(std::span<C> dst, std::span<const C> src, std::span<const C> twi
 
 }  // namespace
 
-constinit detail::BufferPool<Complex64, 384> dit384OutPoolC64;
-constinit detail::BufferPool<Complex64, 128> dit384SubScratchPoolC64;
-constinit detail::BufferPool<Complex128, 384> dit384OutPoolC128;
-constinit detail::BufferPool<Complex128, 128> dit384SubScratchPoolC128;
+namespace {
+constinit support::Immortal<detail::BufferPool<Complex64, 384>> outPool64;
+constinit support::Immortal<detail::BufferPool<Complex64, 128>> subPool64;
+constinit support::Immortal<detail::BufferPool<Complex128, 384>> outPool128;
+constinit support::Immortal<detail::BufferPool<Complex128, 128>> subPool128;
+}  // namespace
+
+constinit detail::BufferPool<Complex64, 384>& dit384OutPoolC64 = outPool64.value;
+constinit detail::BufferPool<Complex64, 128>& dit384SubScratchPoolC64 = subPool64.value;
+constinit detail::BufferPool<Complex128, 384>& dit384OutPoolC128 = outPool128.value;
+constinit detail::BufferPool<Complex128, 128>& dit384SubScratchPoolC128 = subPool128.value;
 
 bool forwardDIT384MixedComplex64(std::span<Complex64> dst, std::span<const Complex64> src,
                                  std::span<const Complex64> twiddle,

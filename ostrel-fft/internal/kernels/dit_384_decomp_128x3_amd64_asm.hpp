@@ -127,9 +127,11 @@ class BufferPool {
 
 }  // namespace detail
 
-extern detail::BufferPool<fftypes::Complex64, 384> dit384OutPoolC64;
-extern detail::BufferPool<fftypes::Complex64, 128> dit384SubScratchPoolC64;
-extern detail::BufferPool<fftypes::Complex128, 384> dit384OutPoolC128;
-extern detail::BufferPool<fftypes::Complex128, 128> dit384SubScratchPoolC128;
+// Kept for the life of the process (never destroyed): a codelet may still hold a lease while the
+// process exits.
+extern detail::BufferPool<fftypes::Complex64, 384>& dit384OutPoolC64;
+extern detail::BufferPool<fftypes::Complex64, 128>& dit384SubScratchPoolC64;
+extern detail::BufferPool<fftypes::Complex128, 384>& dit384OutPoolC128;
+extern detail::BufferPool<fftypes::Complex128, 128>& dit384SubScratchPoolC128;
 
 }  // namespace ostrel::fft::kernels

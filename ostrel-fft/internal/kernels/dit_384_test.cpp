@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "ostrel-fft/internal/kernels/init.hpp"
 #include "ostrel-fft/internal/kernels/members_test.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 
 namespace ostrel::fft::kernels::testing {
@@ -99,6 +101,15 @@ TYPED_TEST(Dit384, TwoThreadsAtOnce) {
   }
 }
 
+// Every idle buffer of the pool, held until the result goes.
+template <class Pool>
+auto drain(Pool& pool) {
+  using Lease = typename Pool::Lease;
+  std::vector<std::unique_ptr<Lease>> held;
+  while (pool.idle() > 0) held.push_back(std::unique_ptr<Lease>(new Lease(pool.take())));
+  return held;
+}
+
 // A view one short takes no buffer: with every idle buffer held here, a refusing call would have to
 // make (and give back) a new one.
 TYPED_TEST(Dit384, ShortViewTakesNoBuffer) {
@@ -107,12 +118,6 @@ TYPED_TEST(Dit384, ShortViewTakesNoBuffer) {
   const std::vector<C> x = RandomInput<C>(384, 4);
   std::vector<C> dst(384), s(384);
   for (const bool inv : {false, true}) ASSERT_TRUE(Forms<C>{}.of(inv)(dst, x, tw, s));
-  auto drain = [](auto& pool) {
-    using Lease = typename std::remove_reference_t<decltype(pool)>::Lease;
-    std::vector<std::unique_ptr<Lease>> held;
-    while (pool.idle() > 0) held.push_back(std::unique_ptr<Lease>(new Lease(pool.take())));
-    return held;
-  };
   auto& pool384 = pick384<C>(dit384OutPoolC64, dit384OutPoolC128);
   auto& pool128 = pick384<C>(dit384SubScratchPoolC64, dit384SubScratchPoolC128);
   const auto held384 = drain(pool384);
@@ -124,6 +129,35 @@ TYPED_TEST(Dit384, ShortViewTakesNoBuffer) {
   }
   EXPECT_EQ(pool384.idle(), 0u);
   EXPECT_EQ(pool128.idle(), 0u);
+}
+
+// With every idle buffer held and allocations failing, both directions refuse having written
+// nothing: the forward's scratch is the source's own storage here, and the source stays intact.
+TYPED_TEST(Dit384, NoBufferToBeHadRefusesWithTheSourceIntact) {
+  using C = TypeParam;
+  const std::vector<C> tw = math::ComputeTwiddleFactors<C>(384);
+  const std::vector<C> x = RandomInput<C>(384, 6);
+  std::vector<C> dst(384), s(384);
+  for (const bool inv : {false, true}) ASSERT_TRUE(Forms<C>{}.of(inv)(dst, x, tw, s));
+  const auto held384 = drain(pick384<C>(dit384OutPoolC64, dit384OutPoolC128));
+  const auto held128 = drain(pick384<C>(dit384SubScratchPoolC64, dit384SubScratchPoolC128));
+  for (const bool inv : {false, true}) {
+    SCOPED_TRACE(inv ? "inverse" : "forward");
+    std::vector<C> own = x;
+    const std::vector<C> zeros(384);
+    std::fill(dst.begin(), dst.end(), C{});
+    bool ran;
+    long refused;
+    {
+      testkit::ScopedFailingAllocations failing;
+      ran = Forms<C>{}.of(inv)(dst, own, tw, own);
+      refused = failing.Refused();
+    }
+    EXPECT_FALSE(ran);
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(std::memcmp(own.data(), x.data(), sizeof(C) * 384), 0);
+    EXPECT_EQ(std::memcmp(dst.data(), zeros.data(), sizeof(C) * 384), 0);
+  }
 }
 
 // Without AVX2 and FMA (the forced-features hook) the portable road runs and agrees with the vector

@@ -9,10 +9,12 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ostrel-fft/internal/kernels/members_test.hpp"
 #include "ostrel-fft/internal/kernels/staged_codelets.hpp"
+#include "ostrel-fft/internal/kernels/staged_members_test.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 
@@ -62,27 +64,33 @@ std::vector<C> model(const std::vector<C>& x, std::size_t n, std::span<const Lev
       a[p] = sub[p][k];
       if (p > 0 && q > 1 && (k != 0 || levels[0].multiplyFirst))
         a[p] = product(a[p], p * k * (n / m));
+      if (foldScale != Real<C>(1)) a[p] = {a[p].re * foldScale, a[p].im * foldScale};
     }
     auto plus = [](C u, C v) { return C{u.re + v.re, u.im + v.im}; };
     auto minus = [](C u, C v) { return C{u.re - v.re, u.im - v.im}; };
+    auto rotate = [inverse](C e) { return inverse ? C{-e.im, e.re} : C{e.im, -e.re}; };
     if (r == 2) {
-      C u = a[0];
-      C t = a[1];
-      if (foldScale != Real<C>(1)) {
-        u = {u.re * foldScale, u.im * foldScale};
-        t = {t.re * foldScale, t.im * foldScale};
+      out[k] = plus(a[0], a[1]);
+      out[k + q] = minus(a[0], a[1]);
+    } else if (r == 8) {
+      // Two 4-point halves; the odd half's outputs 1 .. 3 times the eighth roots W_8^1 .. W_8^3,
+      // read from the table at n/8, 2n/8 and 3n/8 like the stage twiddles.
+      const C b0 = plus(a[0], a[4]), b1 = minus(a[0], a[4]), b2 = plus(a[2], a[6]);
+      const C b3 = minus(a[2], a[6]), b4 = plus(a[1], a[5]), b5 = minus(a[1], a[5]);
+      const C b6 = plus(a[3], a[7]), b7 = minus(a[3], a[7]);
+      const C e[4] = {plus(b0, b2), plus(b1, rotate(b3)), minus(b0, b2), minus(b1, rotate(b3))};
+      const C o[4] = {plus(b4, b6), plus(b5, rotate(b7)), minus(b4, b6), minus(b5, rotate(b7))};
+      for (std::size_t h = 0; h < 4; ++h) {
+        const C t = h == 0 ? o[0] : product(o[h], h * n / 8);
+        out[k + h * q] = plus(e[h], t);
+        out[k + (h + 4) * q] = minus(e[h], t);
       }
-      out[k] = plus(u, t);
-      out[k + q] = minus(u, t);
     } else {
-      if (foldScale != Real<C>(1)) {
-        for (C& v : a) v = {v.re * foldScale, v.im * foldScale};
-      }
       const C s = plus(a[0], a[2]);
       const C d = minus(a[0], a[2]);
       const C p = plus(a[1], a[3]);
       const C e = minus(a[1], a[3]);
-      const C rot = inverse ? C{-e.im, e.re} : C{e.im, -e.re};
+      const C rot = rotate(e);
       out[k] = plus(s, p);
       out[k + q] = plus(d, rot);
       out[k + 2 * q] = minus(s, p);
@@ -224,6 +232,59 @@ TYPED_TEST(Exact, ChunkedStagedCodeletsMatchTheirModels) {
       std::vector<C> inPlace = x;
       ASSERT_TRUE(c.fn[inverse](inPlace, inPlace, tw, scratch));
       EXPECT_TRUE(BitsEqual<C>(inPlace, want));
+      }
+    }
+  }
+}
+
+// The staged codelets by the same model (levels outermost first): their radix-2 stages multiply
+// at k = 0 from span 4 on, except the 256-point members' spans 4 to 16; their radix-4, radix-8 and
+// joining radix-2 stages multiply at every k.
+const std::vector<Scheme>& stagedSchemes() {
+  auto levels = [](std::vector<Level> outer, std::size_t radix, int count) {
+    for (int i = 0; i < count; ++i) outer.push_back({radix, true});
+    return outer;
+  };
+  std::vector<Level> dit256 = levels({}, 2, 4);
+  for (int i = 0; i < 4; ++i) dit256.push_back({2, false});
+  static const std::vector<Scheme> s = {
+      {"DIT128Radix2", levels({}, 2, 7), Scale::Parts, false},
+      {"DIT256", dit256, Scale::Parts, false},
+      {"DIT512", levels({}, 2, 9), Scale::Parts, false},
+      {"DIT256Radix4", levels({}, 4, 4), Scale::Parts, false},
+      {"DIT1024Radix4", levels({}, 4, 5), Scale::Parts, false},
+      {"DIT4096Radix4", levels({}, 4, 6), Scale::Parts, false},
+      {"DIT16384Radix4", levels({}, 4, 7), Scale::Folded, false},
+      {"DIT65536Radix4", levels({}, 4, 8), Scale::Folded, false},
+      {"DIT128Radix4Then2", levels({{2, true}}, 4, 3), Scale::Parts, false},
+      {"DIT512Radix4Then2", levels({{2, true}}, 4, 4), Scale::Parts, false},
+      {"DIT2048Radix4Then2", levels({{2, true}}, 4, 5), Scale::Parts, false},
+      {"DIT8192Radix4Then2", levels({{2, true}}, 4, 6), Scale::Parts, false},
+      {"DIT32768Radix4Then2", levels({{2, true}}, 4, 7), Scale::Parts, false},
+      {"DIT512Radix8", levels({}, 8, 3), Scale::Parts, false},
+  };
+  return s;
+}
+
+// With a random twiddle table every product shows: one skipped (a stage's k = 0), one replaced by
+// a rotation (the radix-8 W_8^2) or read at a wrong index changes the bits.
+TYPED_TEST(Exact, EveryStagedCodeletMatchesItsModel) {
+  using C = TypeParam;
+  for (const Scheme& s : stagedSchemes()) {
+    for (const bool inverse : {false, true}) {
+      const std::string name = std::string(inverse ? "inverse" : "forward") + s.name;
+      SCOPED_TRACE(name);
+      const StagedMember<C>* m = nullptr;
+      const auto members = StagedMembers<C>();
+      for (const auto& row : members) {
+        if (std::string_view(row.r.Name) == name) m = &row;
+      }
+      ASSERT_NE(m, nullptr);
+      const std::vector<C> x = RandomInput<C>(m->r.N, 31);
+      const std::vector<C> tw = RandomInput<C>(m->r.N, 131);
+      std::vector<C> got(x.size()), scratch(x.size());
+      ASSERT_TRUE(m->r.Fn(got, x, tw, scratch));
+      EXPECT_TRUE(BitsEqual<C>(got, modelOf(s, x, tw, inverse)));
     }
   }
 }

@@ -11,7 +11,7 @@ namespace ostrel::fft::kernels {
 using fftypes::Complex128;
 using fftypes::Complex64;
 
-constinit radix4GroupIndexTable radix4GroupIndexTables[17];
+constinit support::Immortal<std::array<radix4GroupIndexTable, 17>> radix4GroupIndexTables;
 
 bool radix4AVX2SizeOK(std::int64_t n) {
   // A bit test: the baseline build has no popcount instruction, so has_single_bit is a call.
@@ -79,7 +79,7 @@ void prepareTwiddleRadix4AVX2Complex128(std::int64_t n, bool inverse, std::span<
 std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
   // An invalid size never reaches a slot, so it cannot leave the slot of a valid size empty.
   if (!radix4AVX2SizeOK(n)) return {};
-  auto& slot = radix4GroupIndexTables[std::countr_zero(static_cast<std::uint64_t>(n))];
+  auto& slot = radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
   std::call_once(slot.once, [&] {
     const auto perm = radix4AVX2Limit(n) == n ? math::ComputeBitReversalIndicesRadix4(n)
                                               : math::ComputeBitReversalIndicesRadix4Then2(n);

@@ -7,12 +7,14 @@
 // twiddles: a table of the other direction gives a wrong result and true). They do not test the
 // processor: reach them only where it has AVX2 and FMA.
 
+#include <array>
 #include <cstdint>
 #include <mutex>
 #include <span>
 #include <vector>
 
 #include "ostrel-fft/internal/fftypes/fftypes.hpp"
+#include "support/immortal.hpp"
 
 namespace ostrel::fft::kernels {
 
@@ -38,7 +40,8 @@ struct radix4GroupIndexTable {
   std::once_flag once;
   std::vector<std::int32_t> idx;
 };
-extern radix4GroupIndexTable radix4GroupIndexTables[17];
+// Never destroyed: a codelet running while the process exits still reads them.
+extern support::Immortal<std::array<radix4GroupIndexTable, 17>> radix4GroupIndexTables;
 
 // The n/4 first-stage leg-0 source indices of a valid n: idx[g] = perm[4g] of the base-4 digit
 // reversal (limit n) or the radix-4-then-2 permutation (limit n/2). Shared, read-only.

@@ -5,16 +5,26 @@
 #include "ostrel-fft/internal/asm/amd64/avx2.hpp"
 #include "ostrel-fft/internal/asm/amd64/avx512.hpp"
 #include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
+#include "support/immortal.hpp"
 
 namespace ostrel::fft::kernels {
 
 using fftypes::Complex128;
 using fftypes::Complex64;
 
-constinit std::vector<std::int64_t> bitrevSize1024Radix2;
-constinit std::vector<std::int64_t> bitrevSize4096Radix2;
-constinit std::vector<std::int64_t> bitrevSize8192Radix2;
-constinit std::vector<std::int64_t> bitrevSize16384Radix2;
+namespace {
+
+constinit support::Immortal<std::vector<std::int64_t>> bitrev1024;
+constinit support::Immortal<std::vector<std::int64_t>> bitrev4096;
+constinit support::Immortal<std::vector<std::int64_t>> bitrev8192;
+constinit support::Immortal<std::vector<std::int64_t>> bitrev16384;
+
+}  // namespace
+
+constinit std::vector<std::int64_t>& bitrevSize1024Radix2 = bitrev1024.value;
+constinit std::vector<std::int64_t>& bitrevSize4096Radix2 = bitrev4096.value;
+constinit std::vector<std::int64_t>& bitrevSize8192Radix2 = bitrev8192.value;
+constinit std::vector<std::int64_t>& bitrevSize16384Radix2 = bitrev16384.value;
 
 namespace {
 

@@ -38,11 +38,12 @@ OSTREL_SIMD_FRONT_END(inverseAVX512Radix2Complex64, fftypes::Complex64)
 #undef OSTREL_SIMD_FRONT_END
 
 // Bit-reversal tables of the radix-2 wrappers, filled by the kernels module's load-time
-// initialisation; a wrapper refuses while its table is empty.
-extern std::vector<std::int64_t> bitrevSize1024Radix2;
-extern std::vector<std::int64_t> bitrevSize4096Radix2;
-extern std::vector<std::int64_t> bitrevSize8192Radix2;
-extern std::vector<std::int64_t> bitrevSize16384Radix2;
+// initialisation; a wrapper refuses while its table is empty. Never destroyed: a codelet running
+// while the process exits still reads them.
+extern std::vector<std::int64_t>& bitrevSize1024Radix2;
+extern std::vector<std::int64_t>& bitrevSize4096Radix2;
+extern std::vector<std::int64_t>& bitrevSize8192Radix2;
+extern std::vector<std::int64_t>& bitrevSize16384Radix2;
 
 // The table of a wrapper's size, or an empty view for any other n.
 std::span<const std::int64_t> avx512CodeletBitrev(std::int64_t n);

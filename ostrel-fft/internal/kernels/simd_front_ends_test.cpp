@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -17,6 +18,7 @@
 #include "ostrel-fft/internal/kernels/radix8_simd.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
+#include "ostrel-fft/internal/testkit/canary.hpp"
 #include "ostrel-fft/internal/testkit/gate.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
 #include "ostrel-fft/internal/testkit/routines.hpp"
@@ -152,22 +154,33 @@ const AnySize<Complex128> kAnyDouble[] = {
 // quarter 16; radix-8 with the radix-4 tail, alone, with the radix-2 tail, several stages; and
 // the large sizes whose stages run on blocks in another order than the small ones (8192: radix-2
 // tail after stages of large blocks, 16384: radix-4 tail after them, 32768: five radix-8 stages).
-constexpr std::int64_t kModelSizes[] = {16, 32, 64, 128, 256, 512, 2048, 4096, 8192, 16384, 32768};
+constexpr std::int64_t kModelSizes[] = {16,   32,   64,   128,  256,   512,
+                                        1024, 2048, 4096, 8192, 16384, 32768};
 
-TEST(AnySizeKernels, EqualTheScalarScheduleModelBitForBit) {
+// check(k, n) for every kernel of the two tables that the processor runs and every model size from
+// the kernel's minimum; false when the processor runs none of them.
+template <class Single, class Double, class Check>
+bool everyKernelAndModelSize(const Single& single, const Double& dbl, Check check) {
   bool ran = false;
   auto each = [&](const auto& table) {
     for (const auto& k : table) {
       if (testkit::MissingLevel(k.level)) continue;
       ran = true;
       for (std::int64_t n : kModelSizes) {
-        if (n >= k.minimum) expectAnySizeModel(k, n);
+        if (n >= k.minimum) check(k, n);
       }
     }
   };
-  each(kAnySingle);
-  each(kAnyDouble);
-  if (!ran) GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  each(single);
+  each(dbl);
+  return ran;
+}
+
+TEST(AnySizeKernels, EqualTheScalarScheduleModelBitForBit) {
+  if (!everyKernelAndModelSize(kAnySingle, kAnyDouble,
+                               [](const auto& k, std::int64_t n) { expectAnySizeModel(k, n); })) {
+    GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  }
 }
 
 // The radix-4 kernels walk the large sizes in cache-sized blocks over several passes.
@@ -195,6 +208,106 @@ TEST(AnySizeKernels, Radix4LargeSizesEqualTheModelBitForBit) {
   each(kAnySingle);
   each(kAnyDouble);
   if (!ran) GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+}
+
+// An any-size kernel with a group table of the caller's.
+template <class C>
+struct WithGroups {
+  const char* name;
+  fftypes::SIMDLevel level;
+  int radix;
+  std::int64_t minimum;
+  bool (*run)(std::span<C>, std::span<const C>, std::span<const C>, std::span<C>,
+              std::span<const std::int32_t>, bool inverse);
+};
+
+template <class C, auto Kernel, bool Fused>
+bool radix4With(std::span<C> dst, std::span<const C> src, std::span<const C> tw, std::span<C> scr,
+                std::span<const std::int32_t> groups, bool inverse) {
+  const auto n = static_cast<std::int64_t>(src.size());
+  using R = decltype(C::re);
+  return Kernel(dst, src, tw, scr, groups, radix4AVX2Limit(n), inverse, Fused,
+                inverse ? R(1) / static_cast<R>(n) : R(1));
+}
+
+template <class C, auto Kernel>
+bool radix8With(std::span<C> dst, std::span<const C> src, std::span<const C> tw, std::span<C> scr,
+                std::span<const std::int32_t> groups, bool inverse) {
+  const auto n = static_cast<std::int64_t>(src.size());
+  using R = decltype(C::re);
+  return Kernel(dst, src, tw, scr, groups, radix8AVX512Limit128(n), inverse,
+                inverse ? R(1) / static_cast<R>(n) : R(1));
+}
+
+// The group tables a kernel may be handed: every entry in [0, n/radix), repeated or not.
+std::vector<std::vector<std::int32_t>> inRangeGroupTables(std::int64_t n, int radix) {
+  const auto q = static_cast<std::int32_t>(n / radix);
+  std::vector<std::int32_t> last(q, q - 1), zeros(q, 0), first15(q, 0), random(q);
+  first15[0] = std::min(15, q - 1);
+  std::uint32_t state = 12345;
+  for (auto& g : random) {
+    state = state * 1664525u + 1013904223u;
+    g = static_cast<std::int32_t>((state >> 8) % static_cast<std::uint32_t>(q));
+  }
+  return {last, zeros, first15, random};
+}
+
+// Arrays filled with finite values between guards: a kernel that strays writes a guard, one that
+// reads past src or scratch takes a NaN guard into its output.
+template <class C>
+void expectInsideTheArrays(const WithGroups<C>& k, std::int64_t n) {
+  using testkit::CanaryArray;
+  const auto un = static_cast<std::size_t>(n);
+  const std::vector<C> zeros(un, C{0, 0});
+  for (const auto& groups : inRangeGroupTables(n, k.radix)) {
+    for (bool inverse : {false, true}) {
+      for (bool inPlace : {false, true}) {
+        SCOPED_TRACE(testing::Message() << k.name << " n=" << n << " groups[0]=" << groups[0]
+                                        << " inverse " << inverse << " in place " << inPlace);
+        const std::vector<C> table =
+            k.radix == 4 ? radix4Table<C>(n, inverse) : radix8Table<C>(n, inverse);
+        CanaryArray<C> src(testkit::RandomInput<C>(n, 3)), dst(zeros), scratch(zeros), tw(table);
+        const auto srcBefore = src.Snapshot();
+        CanaryArray<C>& out = inPlace ? src : dst;
+        ASSERT_TRUE(
+            k.run(out.View(), src.ConstView(), tw.ConstView(), scratch.View(), groups, inverse));
+        EXPECT_TRUE(out.GuardsIntact());
+        EXPECT_TRUE(scratch.GuardsIntact());
+        EXPECT_TRUE(inPlace || src.Unchanged(srcBefore));
+        bool finite = true;
+        for (const C& v : out.ConstView())
+          finite = finite && std::isfinite(v.re) && std::isfinite(v.im);
+        EXPECT_TRUE(finite) << "a guard was read";
+      }
+    }
+  }
+}
+
+const WithGroups<Complex64> kWithGroupsSingle[] = {
+    {"Radix4Complex64Asm", fftypes::SIMDAVX2, 4, 16,
+     radix4With<Complex64, amd64::Radix4Complex64Asm, false>},
+    {"Radix4Complex64Asm fused", fftypes::SIMDAVX2, 4, 16,
+     radix4With<Complex64, amd64::Radix4Complex64Asm, true>},
+    {"Radix8Complex64Asm", fftypes::SIMDAVX2, 8, 32,
+     radix8With<Complex64, amd64::Radix8Complex64Asm>},
+    {"Radix8AVX512Complex64Asm", fftypes::SIMDAVX512, 8, 64,
+     radix8With<Complex64, amd64::Radix8AVX512Complex64Asm>},
+};
+const WithGroups<Complex128> kWithGroupsDouble[] = {
+    {"Radix4Complex128Asm", fftypes::SIMDAVX2, 4, 16,
+     radix4With<Complex128, amd64::Radix4Complex128Asm, false>},
+    {"Radix8Complex128Asm", fftypes::SIMDAVX2, 8, 32,
+     radix8With<Complex128, amd64::Radix8Complex128Asm>},
+    {"Radix8AVX512Complex128Asm", fftypes::SIMDAVX512, 8, 32,
+     radix8With<Complex128, amd64::Radix8AVX512Complex128Asm>},
+};
+
+TEST(AnySizeKernels, StayInsideTheirArraysForAnyInRangeGroupTable) {
+  if (!everyKernelAndModelSize(
+          kWithGroupsSingle, kWithGroupsDouble,
+          [](const auto& k, std::int64_t n) { expectInsideTheArrays(k, n); })) {
+    GTEST_SKIP() << *testkit::MissingLevel(fftypes::SIMDAVX2);
+  }
 }
 
 TEST(AnySizeKernels, FusedEqualsPlainBitForBit) {

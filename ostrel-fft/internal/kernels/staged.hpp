@@ -42,6 +42,14 @@ namespace ostrel::fft::kernels::detail {
 template <class C>
 C* stageStorage(std::size_t elements) noexcept;
 
+// lengthsHold with the codelet's kernel table too: a table that failed its build-time check is
+// left empty, and the codelet then refuses rather than index it.
+template <std::size_t N, class C>
+constexpr bool lengthsHold(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
+                           std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
+  return lengthsHold<N>(dst, src, twiddle, scratch) && table.size() >= N;
+}
+
 // The unscaled radix-4 butterfly on terms already multiplied by their twiddles: t0 = a0 + a2, t1 =
 // a0 - a2, t2 = a1 + a3, t3 = a1 - a3; y0 = t0 + t2, y2 = t0
 // - t2, y1 = t1 -+ i·t3, y3 = t1 +- i·t3 (forward, inverse).

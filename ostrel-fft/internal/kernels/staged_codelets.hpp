@@ -2,7 +2,8 @@
 // The staged codelets of 128 to 65536 points: radix-2 (128, 256, 512), radix-4 (256 to 65536),
 // radix-4-then-2 (128 to 32768) and radix-8 (512), with the schemes' storage plans. Every member
 // refuses, writing nothing, when dst, twiddle, scratch or src holds fewer than N elements; takes
-// the N-entry forward twiddle table in both directions; writes natural order.
+// the N-entry forward twiddle table in both directions; writes natural order. A member whose kernel
+// table is empty (it failed its build-time check) refuses too.
 
 #include <array>
 #include <cstddef>
@@ -71,7 +72,7 @@ namespace detail {
 template <std::size_t N, std::size_t SkipFirstUpTo, bool Inverse, class C>
 bool ditRadix2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
-  if (!lengthsHold<N>(dst, src, twiddle, scratch)) return false;
+  if (!lengthsHold<N>(dst, src, twiddle, scratch, table)) return false;
   C* work = workBuffer(sameSlice<C>(std::span<const C>(dst), src), dst, scratch);
   for (std::size_t k = 0; k < N / 2; ++k) {
     const C a = src[static_cast<std::size_t>(table[2 * k])];
@@ -97,7 +98,7 @@ bool ditRadix2(std::span<C> dst, std::span<const C> src, std::span<const C> twid
 template <std::size_t N, bool Inverse, bool FoldScale, class C>
 bool ditRadix4Arrays(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                      std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
-  if (!lengthsHold<N>(dst, src, twiddle, scratch)) return false;
+  if (!lengthsHold<N>(dst, src, twiddle, scratch, table)) return false;
   C* const arrays = stageStorage<C>(2 * N);
   if (arrays == nullptr) return false;
   C* cur = arrays;
@@ -139,7 +140,7 @@ C* radix4Alternating(std::span<const C> src, std::span<const C> twiddle,
 template <std::size_t N, bool Inverse, class C>
 bool ditRadix4Then2Arrays(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                           std::span<C> scratch, std::span<const std::int64_t> table) noexcept {
-  if (!lengthsHold<N>(dst, src, twiddle, scratch)) return false;
+  if (!lengthsHold<N>(dst, src, twiddle, scratch, table)) return false;
   C* const arrays = stageStorage<C>(2 * N);
   if (arrays == nullptr) return false;
   C* cur = arrays;
@@ -190,7 +191,7 @@ inline void radix8Out(const std::array<C, 8>& x, C w1, C w2, C w3, C* out, std::
 template <bool Inverse, class C>
 bool dit65536Radix4(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                     std::span<C> scratch) noexcept {
-  if (!lengthsHold<65536>(dst, src, twiddle, scratch)) return false;
+  if (!lengthsHold<65536>(dst, src, twiddle, scratch, bitrevSize65536Radix4)) return false;
   radix4Alternating<65536, Inverse>(src, twiddle, bitrevSize65536Radix4, scratch.data(),
                                     dst.data());
   return true;
@@ -223,7 +224,7 @@ template <bool Inverse, class C>
 bool dit32768Radix4Then2(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                          std::span<C> scratch) noexcept {
   constexpr std::size_t n = 32768;
-  if (!lengthsHold<n>(dst, src, twiddle, scratch)) return false;
+  if (!lengthsHold<n>(dst, src, twiddle, scratch, bitrevSize32768Radix4Then2)) return false;
   C* cur = scratch.data();
   C* next = dst.data();
   radix4Front<Inverse>(n, n / 2, src, bitrevSize32768Radix4Then2, twiddle,
@@ -238,7 +239,7 @@ template <bool Inverse, class C>
 bool dit512Radix8(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
                   std::span<C> scratch) noexcept {
   constexpr std::size_t n = 512;
-  if (!lengthsHold<n>(dst, src, twiddle, scratch)) return false;
+  if (!lengthsHold<n>(dst, src, twiddle, scratch, bitrevSize512Radix8)) return false;
   C* const stage1 = stageStorage<C>(2 * n);
   if (stage1 == nullptr) return false;
   C* const stage2 = stage1 + n;

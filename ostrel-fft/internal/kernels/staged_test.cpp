@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ostrel-fft/internal/kernels/buffer_checks_test.hpp"
@@ -39,6 +42,60 @@ bool bitsEqual(std::span<const C> a, std::span<const C> b) {
 TYPED_TEST(Staged, DescriptorChecks) {
   ASSERT_EQ(StagedMembers<TypeParam>().size(), 34u);
   CheckDescriptors(StagedMembers<TypeParam>());
+}
+
+// The kernel table each scheme reads; a table that failed its build-time check is left empty.
+std::span<const std::int64_t>* tableOfScheme(std::string_view scheme) {
+  struct Row {
+    std::string_view scheme;
+    std::span<const std::int64_t>* table;
+  };
+  static const Row rows[] = {
+      {"DIT128Radix2", &bitrev128Radix2},
+      {"DIT256", &bitrevSize256Radix2},
+      {"DIT512", &bitrevSize512Radix2},
+      {"DIT256Radix4", &bitrevSize256Radix4},
+      {"DIT1024Radix4", &bitrevSize1024Radix4},
+      {"DIT4096Radix4", &bitrevSize4096Radix4},
+      {"DIT16384Radix4", &bitrevSize16384Radix4},
+      {"DIT65536Radix4", &bitrevSize65536Radix4},
+      {"DIT512Radix4Then2", &bitrevSize512Radix4Then2},
+      {"DIT2048Radix4Then2", &bitrevSize2048Radix4Then2},
+      {"DIT8192Radix4Then2", &bitrevSize8192Radix4Then2},
+      {"DIT32768Radix4Then2", &bitrevSize32768Radix4Then2},
+      {"DIT512Radix8", &bitrevSize512Radix8},
+  };
+  for (const Row& r : rows) {
+    if (r.scheme == scheme) return r.table;
+  }
+  return nullptr;
+}
+
+// With its kernel table empty every member that reads one refuses and touches nothing.
+TYPED_TEST(Staged, EmptyKernelTableIsRefused) {
+  using C = TypeParam;
+  std::size_t checked = 0;
+  for (const auto& m : StagedMembers<C>()) {
+    std::string_view scheme = m.r.Name;
+    scheme.remove_prefix(7);  // "forward" or "inverse"
+    std::span<const std::int64_t>* table = tableOfScheme(scheme);
+    if (table == nullptr) continue;
+    SCOPED_TRACE(m.r.Name);
+    const auto n = static_cast<std::size_t>(m.r.N);
+    CanaryArray<C> dst(n), src(RandomInput<C>(n, 8)), scratch(n);
+    CanaryArray<C> tw(math::ComputeTwiddleFactors<C>(m.r.N));
+    const auto before = std::make_tuple(dst.Snapshot(), src.Snapshot(), scratch.Snapshot());
+    const std::span<const std::int64_t> saved = *table;
+    *table = {};
+    const bool ran = m.r.Fn(dst.View(), src.ConstView(), tw.ConstView(), scratch.View());
+    *table = saved;
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(dst.Unchanged(std::get<0>(before)));
+    EXPECT_TRUE(src.Unchanged(std::get<1>(before)));
+    EXPECT_TRUE(scratch.Unchanged(std::get<2>(before)));
+    ++checked;
+  }
+  EXPECT_EQ(checked, 26u);
 }
 
 // Views three elements longer than N: src's first N transformed, dst and scratch keep their tails,
@@ -373,16 +430,17 @@ void everyMemberOnce(int& failures) {
 
 int smallStackFailures = 0;
 
-// Every member, both precisions, on a 256 KiB stack (the largest keeps 256 KiB of stage arrays:
-// they must not be on the stack).
+// Every member, both precisions, on a 256 KiB stack, using no more of it than frames need (the
+// largest keeps 256 KiB of stage arrays: none of them may be on the stack).
 TEST(StagedExact, RunOnASmallStack) {
   InitCodeletRegistration();
   smallStackFailures = 0;
-  testkit::RunOnSmallStack([] {
+  const std::size_t used = testkit::RunOnSmallStack([] {
     everyMemberOnce<Complex64>(smallStackFailures);
     everyMemberOnce<Complex128>(smallStackFailures);
   });
   EXPECT_EQ(smallStackFailures, 0);
+  EXPECT_LT(used, testkit::kSmallStackUseLimit) << "bytes of stack used";
 }
 
 }  // namespace

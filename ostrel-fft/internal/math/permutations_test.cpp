@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -196,9 +197,9 @@ TEST(ComputePermutationIndices, EmptyWhenTheTableCannotBeAllocated) {
                                                           {2048, 4}, {2048, -24}, {512, 8},
                                                           {9, 3}, {5, 0}};
   for (const auto& [n, radix] : small) {
-    testkit::SetAllocationsFail(true);
+    std::optional<testkit::ScopedFailingAllocations> failing(std::in_place);
     const Table t = ComputePermutationIndices(n, radix);
-    testkit::SetAllocationsFail(false);
+    failing.reset();
     EXPECT_TRUE(t.empty()) << n << "," << radix;
   }
 }

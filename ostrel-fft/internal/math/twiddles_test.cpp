@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 
@@ -41,10 +42,10 @@ TEST(ComputeTwiddleFactors, EmptyWhenTheTableCannotBeAllocated) {
     EXPECT_TRUE(ComputeTwiddleFactors<Complex128>(n).empty()) << n;
   }
   EXPECT_TRUE(ComputeTwiddleFactors<Complex128>(std::int64_t{1} << 60).empty());
-  testkit::SetAllocationsFail(true);
+  std::optional<testkit::ScopedFailingAllocations> failing(std::in_place);
   const auto s = ComputeTwiddleFactors<Complex64>(1000);
   const auto d = ComputeTwiddleFactors<Complex128>(1000);
-  testkit::SetAllocationsFail(false);
+  failing.reset();
   EXPECT_TRUE(s.empty());
   EXPECT_TRUE(d.empty());
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "ostrel-fft/internal/testkit/alloc/counter.hpp"
 
@@ -59,10 +60,10 @@ TEST(AllocAligned, EmptyForBadOrOverflowingSizes) {
 }
 
 TEST(AllocAligned, EmptyWhenMemoryRunsOut) {
-  testkit::SetAllocationsFail(true);
+  std::optional<testkit::ScopedFailingAllocations> failing(std::in_place);
   const auto s = AllocAlignedComplex64(1000);
   const auto d = AllocAlignedComplex128(1000);
-  testkit::SetAllocationsFail(false);
+  failing.reset();
   EXPECT_TRUE(s.View.empty() && s.Buffer.empty());
   EXPECT_TRUE(d.View.empty() && d.Buffer.empty());
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <set>
 #include <span>
 #include <vector>
@@ -27,9 +28,26 @@ using model::Cx;
 template <class T>
 using Vec = std::vector<Cx<T>>;
 
-// W_n^k from the codelets' own table.
+// W_n^k as the library computes it (ComputeTwiddleFactors), not from the codelets' own table, so
+// the models pin the built-in roots too; the quarter turns are the exact 1, -i, -1, i.
 template <class T>
 Cx<T> root(std::int64_t n, std::int64_t k) {
+  using C = std::conditional_t<sizeof(T) == 4, Complex64, Complex128>;
+  k %= n;
+  if ((4 * k) % n == 0) {
+    const T re[4] = {1, 0, -1, 0}, im[4] = {0, -1, 0, 1};
+    return {re[4 * k / n], im[4 * k / n]};
+  }
+  static std::map<std::int64_t, std::vector<C>> tables;
+  auto it = tables.find(n);
+  if (it == tables.end()) it = tables.emplace(n, math::ComputeTwiddleFactors<C>(n)).first;
+  const C w = it->second[static_cast<std::size_t>(k)];
+  return {w.re, w.im};
+}
+
+// W_n^k from the codelets' own table.
+template <class T>
+Cx<T> builtInRoot(std::int64_t n, std::int64_t k) {
   if constexpr (sizeof(T) == 4) {
     const std::int64_t i = (k % n) * (256 / n);
     return {avx512::rootsComplex64()[2 * i], avx512::rootsComplex64()[2 * i + 1]};
@@ -358,7 +376,7 @@ TEST(AVX512Codelets, BuiltInTwiddlesHoldTheTransformsRoots) {
     const auto ref = math::ComputeTwiddleFactors<C>(n);
     for (int k = 0; k < n; ++k) {
       SCOPED_TRACE(testing::Message() << "n=" << n << " k=" << k);
-      const Cx<T> w = root<T>(n, k);
+      const Cx<T> w = builtInRoot<T>(n, k);
       if ((4 * k) % n == 0) {
         const T re[4] = {1, 0, -1, 0}, im[4] = {0, -1, 0, 1};
         EXPECT_EQ(w.re, re[4 * k / n]);
@@ -366,10 +384,8 @@ TEST(AVX512Codelets, BuiltInTwiddlesHoldTheTransformsRoots) {
         EXPECT_FALSE(std::signbit(w.re) && w.re == 0);
         EXPECT_FALSE(std::signbit(w.im) && w.im == 0);
       } else {
-        EXPECT_LE(std::abs(w.re - ref[k].re),
-                  std::abs(std::nextafter(ref[k].re, T(2)) - ref[k].re));
-        EXPECT_LE(std::abs(w.im - ref[k].im),
-                  std::abs(std::nextafter(ref[k].im, T(2)) - ref[k].im));
+        EXPECT_TRUE(model::sameBits(&w.re, &ref[k].re, 1) && model::sameBits(&w.im, &ref[k].im, 1))
+            << w.re << "," << w.im << " against " << ref[k].re << "," << ref[k].im;
       }
     }
   };

@@ -7,11 +7,20 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
-std::atomic<bool> failing{false};
+// Per thread: failing, allocations left before they fail, and how many were refused.
+thread_local bool failing = false;
+thread_local long succeedLeft = 0;
+thread_local long refused = 0;
 
 void* countedAlloc(std::size_t n) noexcept {
   if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1);
-  if (failing.load(std::memory_order_relaxed)) return nullptr;
+  if (failing) {
+    if (succeedLeft == 0) {
+      ++refused;
+      return nullptr;
+    }
+    --succeedLeft;
+  }
   return std::malloc(n ? n : 1);
 }
 
@@ -33,7 +42,15 @@ long StopCountingAllocations() {
   return allocations.load();
 }
 
-void SetAllocationsFail(bool fail) { failing = fail; }
+ScopedFailingAllocations::ScopedFailingAllocations(long succeeding) {
+  succeedLeft = succeeding;
+  refused = 0;
+  failing = true;
+}
+
+ScopedFailingAllocations::~ScopedFailingAllocations() { failing = false; }
+
+long ScopedFailingAllocations::Refused() const { return refused; }
 
 }  // namespace ostrel::fft::testkit
 
