@@ -232,7 +232,6 @@ TYPED_TEST(Exact, ChunkedStagedCodeletsMatchTheirModels) {
       std::vector<C> inPlace = x;
       ASSERT_TRUE(c.fn[inverse](inPlace, inPlace, tw, scratch));
       EXPECT_TRUE(BitsEqual<C>(inPlace, want));
-      }
     }
   }
 }
