@@ -9,14 +9,27 @@
 namespace ostrel::fft {
 
 namespace {
+
 constinit std::once_flag cycleCounterAndRegistries;
+using loadStep = void (*)();
+constinit loadStep nextLoadSteps = nullptr;
+
+void registriesNamesAndNext() {
+  registry::InitRegistries();
+  planner::InitStrategyNames();
+  if (nextLoadSteps != nullptr) nextLoadSteps();
+}
+
 }  // namespace
 
-void InitCycleCounterAndRegistries() noexcept {
-  std::call_once(cycleCounterAndRegistries, [] {
-    cpu::initCycleCounter();
-    registry::InitRegistries();
-    planner::InitStrategyNames();
+void InitCycleCounterAndRegistries() noexcept { InitCycleCounterAndRegistriesAround(nullptr); }
+
+void InitCycleCounterAndRegistriesAround(void (*next)()) noexcept {
+  std::call_once(cycleCounterAndRegistries, [next] {
+    // Nothing reads the calibration's result, so its 10 ms wait need not be idle: the registries,
+    // the names and the next load steps run inside its window.
+    nextLoadSteps = next;
+    cpu::initCycleCounterAround(registriesNamesAndNext);
   });
 }
 

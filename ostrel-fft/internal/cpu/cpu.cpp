@@ -34,19 +34,31 @@ constinit support::Immortal<Detector> processDetector;
 constinit std::atomic<std::int64_t> cyclesPerNanosecond{0};
 constinit std::atomic<std::int64_t> counterFrequencyHz{0};
 
-void calibrateCycleCounter() {
-  using Clock = std::chrono::steady_clock;
-  const auto t0 = Clock::now();
-  const std::int64_t start = ReadCycleCounter();
-  // A busy wait: nothing sleeps or yields.
-  while (Clock::now() - t0 < std::chrono::milliseconds(10)) {
+using CalibrationClock = std::chrono::steady_clock;
+
+// The calibration window: opened by startCalibration, closed by finishCalibration.
+constinit CalibrationClock::time_point calibrationStart{};
+constinit std::int64_t calibrationCycles = 0;
+
+void startCalibration() {
+  calibrationStart = CalibrationClock::now();
+  calibrationCycles = ReadCycleCounter();
+}
+
+// Busy-waits (nothing sleeps or yields) until 10 ms have passed since the window opened, then
+// stores the cycles per nanosecond over the whole window.
+void finishCalibration() {
+  const auto t0 = calibrationStart;
+  while (CalibrationClock::now() - t0 < std::chrono::milliseconds(10)) {
   }
   const std::int64_t end = ReadCycleCounter();
-  const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - t0).count();
-  if (elapsed > 0 && end - start > 0) {
-    cyclesPerNanosecond.store(static_cast<std::int64_t>(static_cast<std::uint64_t>(end - start) /
-                                                        static_cast<std::uint64_t>(elapsed)),
-                              std::memory_order_relaxed);
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(CalibrationClock::now() - t0).count();
+  if (elapsed > 0 && end - calibrationCycles > 0) {
+    cyclesPerNanosecond.store(
+        static_cast<std::int64_t>(static_cast<std::uint64_t>(end - calibrationCycles) /
+                                  static_cast<std::uint64_t>(elapsed)),
+        std::memory_order_relaxed);
   }
 }
 
@@ -143,9 +155,13 @@ std::int64_t ReadCycleCounter() {
   return static_cast<std::int64_t>(__rdtsc());
 }
 
-void initCycleCounter() {
+void initCycleCounter() { initCycleCounterAround(nullptr); }
+
+void initCycleCounterAround(void (*during)()) {
   counterFrequencyHz.store(0, std::memory_order_relaxed);
-  calibrateCycleCounter();
+  startCalibration();
+  if (during != nullptr) during();
+  finishCalibration();
 }
 
 std::int64_t CyclesPerNanosecond() { return cyclesPerNanosecond.load(std::memory_order_relaxed); }

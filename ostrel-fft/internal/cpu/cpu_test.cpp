@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <chrono>
 #include <cstring>
@@ -221,17 +222,31 @@ TEST(ForcedFeatures, OverrideNestsAndRestores) {
   EXPECT_EQ(DetectFeatures(), live);
 }
 
+// Alone or with load work inside its window, the calibration spans at least 10 ms and measures
+// the counter over all of it.
+std::atomic<int> workRuns{0};
+void loadWork() { workRuns.fetch_add(1); }
+
 TEST(CycleCounter, CalibrationBusyWaitsTenMilliseconds) {
-  const std::int64_t c0 = ReadCycleCounter();
-  const auto t0 = std::chrono::steady_clock::now();
-  initCycleCounter();
-  const auto took = std::chrono::steady_clock::now() - t0;
-  EXPECT_GT(ReadCycleCounter(), c0);
-  EXPECT_GE(took, std::chrono::milliseconds(10));
-  EXPECT_EQ(CounterFrequencyHz(), 0);
-  // A counter slower than one tick per nanosecond would truncate to 0; every x86-64 processor
-  // this runs on counts faster. Under emulation the ratio may be anything, so only its sign.
-  EXPECT_GE(CyclesPerNanosecond(), 0);
+  for (void (*during)() : {static_cast<void (*)()>(nullptr), &loadWork}) {
+    SCOPED_TRACE(during != nullptr ? "with work inside" : "alone");
+    const int runs = workRuns.load();
+    const std::int64_t c0 = ReadCycleCounter();
+    const auto t0 = std::chrono::steady_clock::now();
+    if (during == nullptr) {
+      initCycleCounter();
+    } else {
+      initCycleCounterAround(during);
+    }
+    const auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(workRuns.load(), runs + (during != nullptr ? 1 : 0));
+    EXPECT_GT(ReadCycleCounter(), c0);
+    EXPECT_GE(took, std::chrono::milliseconds(10));
+    EXPECT_EQ(CounterFrequencyHz(), 0);
+    // A counter slower than one tick per nanosecond would truncate to 0; every x86-64 processor
+    // this runs on counts faster. Under emulation the ratio may be anything, so only its sign.
+    EXPECT_GE(CyclesPerNanosecond(), 0);
+  }
 }
 
 }  // namespace

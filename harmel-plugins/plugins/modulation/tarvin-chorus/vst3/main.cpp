@@ -20,6 +20,12 @@ support::Error registerTarvinChorus() {
   return support::Error();
 }
 
+// The FFT calibration's busy wait with the kernel tables and the codelet registration inside it;
+// the registration step that follows then finds its work done.
+void fftCycleCounterRegistriesAndCodelets() {
+  ostrel::fft::InitCycleCounterAndRegistriesAround(ostrel::fft::kernels::InitCodeletRegistration);
+}
+
 }  // namespace
 
 namespace harmel::plugin::cbridge {
@@ -29,7 +35,7 @@ const ModuleInitSteps kModuleInitSteps = {
     .vst3Identifiers = harmel::vst3::InitIdentifiers,
     .dspKernelsAndWindows = ostrel::dsp::InitKernels,
     .fontStore = nullptr,
-    .fftCycleCounterAndRegistries = ostrel::fft::InitCycleCounterAndRegistries,
+    .fftCycleCounterAndRegistries = fftCycleCounterRegistriesAndCodelets,
     .fftCodeletRegistration = ostrel::fft::kernels::InitCodeletRegistration,
     .fftEngineFunctions = ostrel::fft::InitEngineFunctions,
     .dspChebyshevTable = ostrel::dsp::InitChebyshevTable,
