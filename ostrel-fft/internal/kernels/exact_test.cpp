@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ostrel-fft/internal/kernels/members_test.hpp"
-#include "ostrel-fft/internal/kernels/staged_codelets.hpp"
 #include "ostrel-fft/internal/kernels/staged_members_test.hpp"
 #include "ostrel-fft/internal/math/twiddles.hpp"
 #include "ostrel-fft/internal/testkit/reference.hpp"
@@ -193,49 +192,6 @@ TYPED_TEST(Exact, EveryCodeletMatchesItsModel) {
   }
 }
 
-// The large staged codelets run their early stages chunk by chunk (the first stage with them
-// when src is apart from both buffers); the model completes each stage over the whole array.
-// In place, the first stage must still read all of src before the chunks write it.
-TYPED_TEST(Exact, ChunkedStagedCodeletsMatchTheirModels) {
-  using C = TypeParam;
-  const auto radix4 = [](int count) { return std::vector<Level>(count, Level{4, true}); };
-  std::vector<Level> then2 = radix4(7);
-  then2.insert(then2.begin(), Level{2, true});
-  struct Case {
-    Scheme s;
-    fftypes::CodeletFunc<C> fn[2];
-    std::size_t n;
-  };
-  const Case cases[] = {
-      {{"16384 radix 4", radix4(7), Scale::Folded, false},
-       {pick<C>(&forwardDIT16384Radix4Complex64, &forwardDIT16384Radix4Complex128),
-        pick<C>(&inverseDIT16384Radix4Complex64, &inverseDIT16384Radix4Complex128)},
-       16384},
-      {{"32768 radix 4 then 2", then2, Scale::Parts, false},
-       {pick<C>(&forwardDIT32768Radix4Then2Complex64, &forwardDIT32768Radix4Then2Complex128),
-        pick<C>(&inverseDIT32768Radix4Then2Complex64, &inverseDIT32768Radix4Then2Complex128)},
-       32768},
-      {{"65536 radix 4", radix4(8), Scale::Folded, false},
-       {pick<C>(&forwardDIT65536Radix4Complex64, &forwardDIT65536Radix4Complex128),
-        pick<C>(&inverseDIT65536Radix4Complex64, &inverseDIT65536Radix4Complex128)},
-       65536},
-  };
-  for (const Case& c : cases) {
-    for (const bool inverse : {false, true}) {
-      SCOPED_TRACE(std::string(c.s.name) + (inverse ? " inverse" : " forward"));
-      const std::vector<C> x = RandomInput<C>(c.n, 31);
-      const std::vector<C> tw = RandomInput<C>(c.n, 131);
-      const std::vector<C> want = modelOf(c.s, x, tw, inverse);
-      std::vector<C> got(c.n), scratch(c.n);
-      ASSERT_TRUE(c.fn[inverse](got, x, tw, scratch));
-      EXPECT_TRUE(BitsEqual<C>(got, want));
-      std::vector<C> inPlace = x;
-      ASSERT_TRUE(c.fn[inverse](inPlace, inPlace, tw, scratch));
-      EXPECT_TRUE(BitsEqual<C>(inPlace, want));
-    }
-  }
-}
-
 // The staged codelets by the same model (levels outermost first): their radix-2 stages multiply
 // at k = 0 from span 4 on, except the 256-point members' spans 4 to 16; their radix-4, radix-8 and
 // joining radix-2 stages multiply at every k.
@@ -281,9 +237,15 @@ TYPED_TEST(Exact, EveryStagedCodeletMatchesItsModel) {
       ASSERT_NE(m, nullptr);
       const std::vector<C> x = RandomInput<C>(m->r.N, 31);
       const std::vector<C> tw = RandomInput<C>(m->r.N, 131);
+      const std::vector<C> want = modelOf(s, x, tw, inverse);
       std::vector<C> got(x.size()), scratch(x.size());
       ASSERT_TRUE(m->r.Fn(got, x, tw, scratch));
-      EXPECT_TRUE(BitsEqual<C>(got, modelOf(s, x, tw, inverse)));
+      EXPECT_TRUE(BitsEqual<C>(got, want));
+      // In place the first stage must still read all of src before the later stages (chunk by
+      // chunk in the large members) write it.
+      std::vector<C> inPlace = x;
+      ASSERT_TRUE(m->r.Fn(inPlace, inPlace, tw, scratch));
+      EXPECT_TRUE(BitsEqual<C>(inPlace, want));
     }
   }
 }
