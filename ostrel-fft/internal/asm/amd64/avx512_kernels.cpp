@@ -318,9 +318,9 @@ typename Tr::V lanesAt(const typename Tr::T* t) {
     __m512d r = _mm512_setzero_pd();
 #pragma GCC unroll 4
     for (int g = 0; g < pick.groups; ++g) {
-      const __m512d v = _mm512_permutex2var_pd(_mm512_loadu_pd(e + 16 * g),
-                                               _mm512_loadu_si512(pick.idx[g]),
-                                               _mm512_loadu_pd(e + 16 * g + 8));
+      const __m512d v =
+          _mm512_permutex2var_pd(_mm512_loadu_pd(e + 16 * g), _mm512_loadu_si512(pick.idx[g]),
+                                 _mm512_loadu_pd(e + 16 * g + 8));
       r = _mm512_mask_mov_pd(r, static_cast<__mmask8>(pick.mask[g]), v);
     }
     if constexpr (dbl) {
@@ -358,7 +358,8 @@ void deinterleave(__m512d a, __m512d b, __m512d& even, __m512d& odd) {
 }
 void deinterleave(__m512 a, __m512 b, __m512& even, __m512& odd) {
   const __m512d x = _mm512_castps_pd(a), y = _mm512_castps_pd(b);
-  even = _mm512_castpd_ps(_mm512_permutex2var_pd(x, _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), y));
+  even =
+      _mm512_castpd_ps(_mm512_permutex2var_pd(x, _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), y));
   odd = _mm512_castpd_ps(_mm512_permutex2var_pd(x, _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1), y));
 }
 
@@ -386,9 +387,6 @@ __m512 bcast(const float* p, std::int64_t k) {
 __m512d bcast(const double* p, std::int64_t k) {
   return _mm512_castps_pd(_mm512_broadcast_f32x4(_mm_castpd_ps(_mm_loadu_pd(p + 2 * k))));
 }
-void put0(float* p, __m512 v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm512_castps512_ps128(v)));
-}
 void put0(double* p, __m512d v) { _mm_storeu_pd(p, _mm512_castpd512_pd128(v)); }
 
 constexpr int rev(int i, int bits) {
@@ -399,30 +397,51 @@ constexpr int rev(int i, int bits) {
 
 // ---- single precision ----
 
-// 8 points: two 4-point halves, then X[k] = A + B·c in one fused step, B = O1 + J·O1 and
-// J·O3 − O3 at the odd positions (c = √½), the inverse with A/8 and c/8.
-void size8Radix8F(float* dst, const float* src, bool inverse) {
+// Complex values of a, or of a and b (positions 8..15), by position.
+__m512 pick(__m512 a, __m512i idx) {
+  return _mm512_castpd_ps(_mm512_permutexvar_pd(idx, _mm512_castps_pd(a)));
+}
+__m512 pick(__m512 a, __m512i idx, __m512 b) {
+  return _mm512_castpd_ps(_mm512_permutex2var_pd(_mm512_castps_pd(a), idx, _mm512_castps_pd(b)));
+}
+
+// 8 points in one register: the sums a and differences b of the halves, then
+// (E0, O0, E2, O2, E1, O1, E3, O3) from (a0, a1, a0, a1, b0, b1, b0, b1) ± (a2, a3, a2, a3, J·b2,
+// J·b3, J·b2, J·b3); X = A + B·c in one fused step with A = (E, E), B = (O0, O1 + J·O1, J·O2,
+// J·O3 − O3) and its negation, c = 1 or √½ (the inverse with A/8 and c/8).
+template <bool Inv>
+void size8F(float* dst, const float* src) {
   using Tr = VecF;
-  __m512 x[8];
-  for (int k = 0; k < 8; ++k) x[k] = bcast(src, k);
-  __m512 E[4], O[4];
-  halves8<Tr>(x, inverse, E, O);
-  const __m512 jo3 = rotDir<Tr>(O[3], inverse);
-  const __m512 B[4] = {O[0], Tr::add(O[1], rotDir<Tr>(O[1], inverse)), rotDir<Tr>(O[2], inverse),
-                       Tr::add(jo3, Tr::negRe(Tr::negIm(O[3])))};
+  // (a0..a3, b0..b3): x + the swapped halves below, the swapped halves − x above.
+  const __m512 x = Tr::ld(src), h = _mm512_shuffle_f32x4(x, x, 0x4E);
+  const __m512 l = _mm512_mask_sub_ps(Tr::add(x, h), 0xFF00, h, x);
+  const __m512 u = pick(l, _mm512_setr_epi64(0, 1, 0, 1, 4, 5, 4, 5));
+  const __m512 w = pick(l, _mm512_setr_epi64(2, 3, 2, 3, 14, 15, 14, 15), rotDir<Tr>(l, Inv));
+  const __m512 y = _mm512_mask_sub_ps(Tr::add(u, w), 0xF0F0, u, w);
+  // B in the lower half (positions 1 and 3 summed; the upper half of the sum unused), then B and
+  // its negation.
+  const __m512 jy = rotDir<Tr>(y, Inv);
+  const __m512 base = pick(y, _mm512_setr_epi64(1, 5, 11, 15, 1, 5, 11, 15), jy);
+  const __m512 partner =
+      pick(jy, _mm512_setr_epi64(5, 5, 5, 15, 5, 5, 5, 15), Tr::negRe(Tr::negIm(y)));
+  const __m512 b = _mm512_mask_add_ps(base, 0xCCCC, base, partner);
+  const __m512 bb = _mm512_castsi512_ps(_mm512_mask_xor_epi32(
+      _mm512_castps_si512(b), 0xFF00, _mm512_castps_si512(_mm512_shuffle_f32x4(b, b, 0x44)),
+      _mm512_set1_epi32(static_cast<int>(0x80000000u))));
+  __m512 a = pick(y, _mm512_setr_epi64(0, 4, 2, 6, 0, 4, 2, 6));
   const float root2 = 0.70710677f;
-  const float one = inverse ? 0.125f : 1.0f, odd = inverse ? root2 * 0.125f : root2;
-  for (int k = 0; k < 4; ++k) {
-    const __m512 A = inverse ? Tr::mul(E[k], Tr::set1(0.125f)) : E[k];
-    const __m512 c = Tr::set1(k % 2 ? odd : one);
-    put0(dst + 2 * k, Tr::fma(B[k], c, A));
-    put0(dst + 2 * (k + 4), Tr::fma(Tr::negRe(Tr::negIm(B[k])), c, A));
-  }
+  const float one = Inv ? 0.125f : 1.0f, odd = Inv ? root2 * 0.125f : root2;
+  if (Inv) a = Tr::mul(a, Tr::set1(0.125f));
+  const __m512 c = _mm512_setr_ps(one, one, odd, odd, one, one, odd, odd, one, one, odd, odd, one,
+                                  one, odd, odd);
+  Tr::st(dst, Tr::fma(bb, c, a));
 }
 
 // The twiddles of the 16-point layers of spans 4 and 2 in the order the layers hold their values.
-constexpr auto kSpan4F = makeSplit<VecF, 1>([](int, int l) { return rootOf<VecF>(16, 2 * (l % 4)); });
-constexpr auto kSpan2F = makeSplit<VecF, 1>([](int, int l) { return rootOf<VecF>(16, 4 * (l % 2)); });
+constexpr auto kSpan4F =
+    makeSplit<VecF, 1>([](int, int l) { return rootOf<VecF>(16, 2 * (l % 4)); });
+constexpr auto kSpan2F =
+    makeSplit<VecF, 1>([](int, int l) { return rootOf<VecF>(16, 4 * (l % 2)); });
 
 // 16 points by decimation in frequency in two registers: each layer s + t and (s − t)·w on the
 // register pair, then 128-bit-lane shuffles pair the next span; the last layer's even and odd
@@ -571,12 +590,14 @@ void dit128F(__m512* A, Last last) {
 #pragma GCC unroll 16
   for (int R = 0; R < 16; ++R) {
     if (R & 2) continue;
-    bfly2<Tr>(B[R], B[R + 2], [&](__m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 32>, R % 2); });
+    bfly2<Tr>(B[R], B[R + 2],
+              [&](__m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 32>, R % 2); });
   }
 #pragma GCC unroll 16
   for (int R = 0; R < 16; ++R) {
     if (R & 4) continue;
-    bfly2<Tr>(B[R], B[R + 4], [&](__m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 64>, R % 4); });
+    bfly2<Tr>(B[R], B[R + 4],
+              [&](__m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 64>, R % 4); });
   }
 #pragma GCC unroll 8
   for (int R = 0; R < 8; ++R) bfly2<Tr>(B[R], B[R + 8], [&](__m512 v) { return last(R, v); });
@@ -636,26 +657,32 @@ void size4D(double* dst, const double* src, bool inverse) {
   for (int k = 0; k < 4; ++k) put0(dst + 2 * k, inverse ? Tr::mul(y[k], Tr::set1(0.25)) : y[k]);
 }
 
-// 8 points: F and G the 4-point halves of the sums and differences, G times W8^k fused (the
-// inverse with W8^k/8 conjugated and F/8).
-void size8D(double* dst, const double* src, bool inverse) {
+// W8^k, k < 4, and the same divided by 8 (exact) for the inverse.
+constexpr auto kW8D = makeSplit<VecD, 1>([](int, int l) { return rootOf<VecD>(8, l); });
+constexpr auto kW8DInv = makeSplit<VecD, 1>([](int, int l) { return rootOf<VecD>(8, l); }, 0.125);
+
+// 8 points in two registers: s and d the sums and differences of the halves,
+// (s0, d0, s1, d1) ± (s2, J·d2, s3, J·d3) give the 4-point halves F and G, then
+// X = F ± G·W8^k (the inverse with W8^k/8 conjugated and F/8).
+template <bool Inv>
+void size8D(double* dst, const double* src) {
   using Tr = VecD;
-  __m512d x[8], F[4], G[4];
-  for (int k = 0; k < 8; ++k) x[k] = bcast(src, k);
-  halves8<Tr>(x, inverse, F, G);
-  for (int k = 0; k < 4; ++k) {
-    __m512d w = bcast(roots<Tr>(), rootOf<Tr>(8, k));
-    __m512d f = F[k], t;
-    if (inverse) {
-      w = Tr::mul(w, Tr::set1(0.125));
-      f = Tr::mul(f, Tr::set1(0.125));
-      t = cmulc<Tr>(G[k], w);
-    } else {
-      t = cmul<Tr>(G[k], w);
-    }
-    put0(dst + 2 * k, Tr::add(f, t));
-    put0(dst + 2 * (k + 4), Tr::sub(f, t));
-  }
+  const __m512d x0 = Tr::ld(src), x1 = Tr::ld(src + 8);
+  const __m512d s = Tr::add(x0, x1), d = Tr::sub(x0, x1);
+  const __m512d p = _mm512_permutex2var_pd(s, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), d);
+  // d2 and d3 swapped, then the sign of the part that makes the swap J·d.
+  const __m512i sign = Inv ? _mm512_setr_epi64(0, 0, Tr::kSign, 0, 0, 0, Tr::kSign, 0)
+                           : _mm512_setr_epi64(0, 0, 0, Tr::kSign, 0, 0, 0, Tr::kSign);
+  const __m512d q = _mm512_castsi512_pd(
+      _mm512_xor_si512(_mm512_castpd_si512(_mm512_permutex2var_pd(
+                           s, _mm512_setr_epi64(4, 5, 13, 12, 6, 7, 15, 14), d)),
+                       sign));
+  const __m512d u = Tr::add(p, q), v = Tr::sub(p, q);
+  __m512d f = _mm512_shuffle_f64x2(u, v, 0x44);
+  const __m512d t = mulRow<Tr, Inv>(_mm512_shuffle_f64x2(u, v, 0xEE), Inv ? kW8DInv : kW8D, 0);
+  if (Inv) f = Tr::mul(f, Tr::set1(0.125));
+  Tr::st(dst, Tr::add(f, t));
+  Tr::st(dst + 8, Tr::sub(f, t));
 }
 
 // 16 points in four registers of four values.
@@ -676,7 +703,8 @@ void size32D(double* dst, const double* src, const double* tw) {
   using Tr = VecD;
   __m512d E[4], O[4];
 #pragma GCC unroll 4
-  for (int q = 0; q < 4; ++q) deinterleave(Tr::ld(src + 16 * q), Tr::ld(src + 16 * q + 8), E[q], O[q]);
+  for (int q = 0; q < 4; ++q)
+    deinterleave(Tr::ld(src + 16 * q), Tr::ld(src + 16 * q + 8), E[q], O[q]);
   dft16<Tr, Inv, 2>(E, tw);
   dft16<Tr, Inv, 2>(O, tw);
 #pragma GCC unroll 4
@@ -815,7 +843,7 @@ void withDirection(bool inverse, Body body) {
 
 // Fixed-size codelets: each flattened into straight-line code.
 [[gnu::flatten]] void size8Radix8Complex64(float* dst, const float* src, const float*, bool inverse) {
-  size8Radix8F(dst, src, inverse);
+  withDirection(inverse, [&](auto inv) { size8F<decltype(inv)::value>(dst, src); });
 }
 [[gnu::flatten]] void size16Radix16Complex64(float* dst, const float* src, const float*, bool inverse) {
   withDirection(inverse, [&](auto inv) { size16F<decltype(inv)::value>(dst, src); });
@@ -839,7 +867,7 @@ void withDirection(bool inverse, Body body) {
   size4D(dst, src, inverse);
 }
 [[gnu::flatten]] void size8Radix8Complex128(double* dst, const double* src, const double*, bool inverse) {
-  size8D(dst, src, inverse);
+  withDirection(inverse, [&](auto inv) { size8D<decltype(inv)::value>(dst, src); });
 }
 [[gnu::flatten]] void size16Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse) {
   withDirection(inverse, [&](auto inv) { size16D<decltype(inv)::value>(dst, src, tw); });
