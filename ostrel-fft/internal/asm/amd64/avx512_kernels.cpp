@@ -267,6 +267,7 @@ template <class Tr, int N>
 constexpr auto kHalfRoots = makeSplit<Tr, N / 2 / Tr::L>(
     [](int r, int l) { return rootOf<Tr>(N, Tr::L * r + l); });
 
+// x times row r of a split table, or its conjugate.
 template <class Tr, bool Inv>
 typename Tr::V mulRow(typename Tr::V x, const auto& rows, int r) {
   return cmulSplit<Tr, Inv>(x, Tr::ld(rows.re[r]), Tr::ld(rows.im[r]));
@@ -289,7 +290,8 @@ typename Tr::V scaleOut(typename Tr::V x) {
 
 // Entry k·S of the interleaved table t in 128-bit lane k (single precision: duplicated in both
 // halves of the lane), picked by two-source permutes from the 64-bit elements of the table: the
-// permute indices and masks of each group of sixteen elements made at compile time.
+// permute indices and masks of each group of sixteen elements made at compile time. Whole groups
+// are loaded: each caller's table reaches past the last group it reads.
 template <bool Dbl, int S>
 struct LanePick {
   static constexpr int element(int q) { return Dbl ? 2 * (q / 2) * S + q % 2 : (q / 2) * S; }
@@ -364,8 +366,8 @@ void deinterleave(__m512 a, __m512 b, __m512& even, __m512& odd) {
 }
 
 // The 16-point transform as 4 × 4 over four registers whose 128-bit lane j holds input j + 4m in
-// register m (one sequence per lane half in single precision, two sequences side by side): column
-// butterflies, a 4 × 4 transpose of 128-bit lanes, register j ≥ 1 times tw[Ts·j·k] in lane k,
+// register m (in single precision a lane holds one value of each of two sequences, transformed
+// side by side): column butterflies, a 4 × 4 transpose of 128-bit lanes, register j ≥ 1 times tw[Ts·j·k] in lane k,
 // row butterflies; register c then holds outputs 4c + k in lane k.
 template <class Tr, bool Inv, int Ts>
 void dft16(typename Tr::V* R, const typename Tr::T* tw) {
@@ -379,7 +381,6 @@ void dft16(typename Tr::V* R, const typename Tr::T* tw) {
 }
 
 // All lanes read value k; put0 stores lane 0 only.
-// One broadcast of the value's bits instead of a gather of L equal indices.
 __m512 bcast(const float* p, std::int64_t k) {
   return _mm512_castpd_ps(_mm512_broadcastsd_pd(
       _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * k)))));
@@ -570,15 +571,18 @@ void bfly2(typename Tr::V& u, typename Tr::V& v, Mul mul) {
 template <bool Inv, class Last>
 void dit128F(__m512* A, Last last) {
   using Tr = VecF;
+  // Registers R and R + d for every R without bit d, the second times mul(R, ·) first.
+  auto pairs = [](__m512* X, int d, auto mul) {
 #pragma GCC unroll 16
-  for (int r = 0; r < 16; r += 2) bfly2<Tr>(A[r], A[r + 1], [](__m512 v) { return v; });
+    for (int R = 0; R < 16; ++R) {
+      if (R & d) continue;
+      bfly2<Tr>(X[R], X[R + d], [&](__m512 v) { return mul(R, v); });
+    }
+  };
+  pairs(A, 1, [](int, __m512 v) { return v; });
 #pragma GCC unroll 4
   for (int s = 2; s <= 8; s *= 2) {
-#pragma GCC unroll 16
-    for (int r = 0; r < 16; ++r) {
-      if (r & s) continue;
-      bfly2<Tr>(A[r], A[r + s], [&](__m512 v) { return mulRoot<Tr, Inv>(v, 2 * s, r & (s - 1)); });
-    }
+    pairs(A, s, [&](int r, __m512 v) { return mulRoot<Tr, Inv>(v, 2 * s, r & (s - 1)); });
   }
   __m512 T[8], B[16];
 #pragma GCC unroll 2
@@ -587,20 +591,9 @@ void dit128F(__m512* A, Last last) {
 #pragma GCC unroll 8
     for (int m = 0; m < 8; ++m) B[2 * rev(m, 3) + h] = T[m];
   }
-#pragma GCC unroll 16
-  for (int R = 0; R < 16; ++R) {
-    if (R & 2) continue;
-    bfly2<Tr>(B[R], B[R + 2],
-              [&](__m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 32>, R % 2); });
-  }
-#pragma GCC unroll 16
-  for (int R = 0; R < 16; ++R) {
-    if (R & 4) continue;
-    bfly2<Tr>(B[R], B[R + 4],
-              [&](__m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 64>, R % 4); });
-  }
-#pragma GCC unroll 8
-  for (int R = 0; R < 8; ++R) bfly2<Tr>(B[R], B[R + 8], [&](__m512 v) { return last(R, v); });
+  pairs(B, 2, [](int R, __m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 32>, R % 2); });
+  pairs(B, 4, [](int R, __m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 64>, R % 4); });
+  pairs(B, 8, last);
 #pragma GCC unroll 16
   for (int R = 0; R < 16; ++R) A[R] = B[R];
 }
