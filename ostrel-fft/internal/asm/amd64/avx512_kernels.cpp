@@ -70,12 +70,6 @@ struct VecF {
   }
   static V negIm(V a) { return flip(a, static_cast<std::int64_t>(0x8000000000000000ULL)); }
   static V negRe(V a) { return flip(a, 0x80000000LL); }
-  // a in the values whose flag is set, b elsewhere.
-  static V sel(const bool* f, V a, V b) {
-    unsigned m = 0;
-    for (int l = 0; l < L; ++l) m |= f[l] ? 3u << (2 * l) : 0u;
-    return _mm512_mask_blend_ps(static_cast<__mmask16>(m), b, a);
-  }
 };
 
 struct VecD {
@@ -84,17 +78,6 @@ struct VecD {
   static constexpr int L = 4;
   static V ld(const double* p) { return _mm512_loadu_pd(p); }
   static void st(double* p, V v) { _mm512_storeu_pd(p, v); }
-  // Two 64-bit halves per value, so the hardware gather and scatter move whole values.
-  static __m512i halves(const std::int64_t* idx) {
-    return _mm512_set_epi64(2 * idx[3] + 1, 2 * idx[3], 2 * idx[2] + 1, 2 * idx[2], 2 * idx[1] + 1,
-                            2 * idx[1], 2 * idx[0] + 1, 2 * idx[0]);
-  }
-  static V gat(const double* base, const std::int64_t* idx) {
-    return _mm512_i64gather_pd(halves(idx), base, 8);
-  }
-  static void sct(double* base, const std::int64_t* idx, V v) {
-    _mm512_i64scatter_pd(base, halves(idx), v, 8);
-  }
   // Two 4 x 4 transposes of 128-bit values (y0..y3 and y4..y7): row l is two vectors.
   static void stRows8(double* const* rows, const V* y) {
 #pragma GCC unroll 8
@@ -126,11 +109,6 @@ struct VecD {
   static constexpr std::int64_t kSign = static_cast<std::int64_t>(0x8000000000000000ULL);
   static V negIm(V a) { return flip(a, 0, kSign); }
   static V negRe(V a) { return flip(a, kSign, 0); }
-  static V sel(const bool* f, V a, V b) {
-    unsigned m = 0;
-    for (int l = 0; l < L; ++l) m |= f[l] ? 3u << (2 * l) : 0u;
-    return _mm512_mask_blend_pd(static_cast<__mmask8>(m), b, a);
-  }
 };
 
 }  // namespace
@@ -267,140 +245,142 @@ constexpr std::int64_t rootOf(std::int64_t n, std::int64_t k) {
   return (k % n) * (rootCount<Tr>() / n);
 }
 
-// L consecutive values from idx[0] load and store as one vector; any others are gathered.
-template <class Tr>
-bool consecutive(const std::int64_t* idx) {
-  for (int l = 1; l < Tr::L; ++l)
-    if (idx[l] != idx[0] + l) return false;
-  return true;
+// Rows of L positions, row r position l holding W_n^index(r, l) · fold with the real part and the
+// imaginary part each duplicated, as the fused product uses them: two plain loads per row.
+template <class T, int Rows, int L>
+struct SplitRows {
+  T re[Rows][2 * L], im[Rows][2 * L];
+};
+template <class Tr, int Rows, class F>
+consteval SplitRows<typename Tr::T, Rows, Tr::L> makeSplit(F index, typename Tr::T fold = 1) {
+  SplitRows<typename Tr::T, Rows, Tr::L> s{};
+  for (int r = 0; r < Rows; ++r)
+    for (int l = 0; l < Tr::L; ++l) {
+      const std::int64_t i = index(r, l);
+      s.re[r][2 * l] = s.re[r][2 * l + 1] = roots<Tr>()[2 * i] * fold;
+      s.im[r][2 * l] = s.im[r][2 * l + 1] = roots<Tr>()[2 * i + 1] * fold;
+    }
+  return s;
 }
-template <class Tr>
-typename Tr::V load(const typename Tr::T* base, const std::int64_t* idx) {
-  return consecutive<Tr>(idx) ? Tr::ld(base + 2 * idx[0]) : Tr::gat(base, idx);
+// W_n^k for k < n/2, L per row.
+template <class Tr, int N>
+constexpr auto kHalfRoots = makeSplit<Tr, N / 2 / Tr::L>(
+    [](int r, int l) { return rootOf<Tr>(N, Tr::L * r + l); });
+
+// x times row r of a split table, or its conjugate.
+template <class Tr, bool Inv>
+typename Tr::V mulRow(typename Tr::V x, const auto& rows, int r) {
+  return cmulSplit<Tr, Inv>(x, Tr::ld(rows.re[r]), Tr::ld(rows.im[r]));
 }
-template <class Tr>
-void store(typename Tr::T* base, const std::int64_t* idx, typename Tr::V v) {
-  if (consecutive<Tr>(idx)) {
-    Tr::st(base + 2 * idx[0], v);
+// x times the interleaved twiddle w, or its conjugate.
+template <class Tr, bool Inv>
+typename Tr::V mulDir(typename Tr::V x, typename Tr::V w) {
+  return Inv ? cmulc<Tr>(x, w) : cmul<Tr>(x, w);
+}
+// x times the one twiddle W_n^k in every position.
+template <class Tr, bool Inv>
+typename Tr::V mulRoot(typename Tr::V x, std::int64_t n, std::int64_t k) {
+  const std::int64_t i = rootOf<Tr>(n, k);
+  return cmulSplit<Tr, Inv>(x, Tr::set1(roots<Tr>()[2 * i]), Tr::set1(roots<Tr>()[2 * i + 1]));
+}
+template <class Tr, bool Inv, int N>
+typename Tr::V scaleOut(typename Tr::V x) {
+  return Inv ? Tr::mul(x, Tr::set1(typename Tr::T(1) / N)) : x;
+}
+
+// Entry k·S of the interleaved table t in 128-bit lane k (single precision: duplicated in both
+// halves of the lane), picked by two-source permutes from the 64-bit elements of the table: the
+// permute indices and masks of each group of sixteen elements made at compile time. Whole groups
+// are loaded: each caller's table reaches past the last group it reads.
+template <bool Dbl, int S>
+struct LanePick {
+  static constexpr int element(int q) { return Dbl ? 2 * (q / 2) * S + q % 2 : (q / 2) * S; }
+  static constexpr int groups = element(7) / 16 + 1;
+  std::int64_t idx[groups][8];
+  unsigned mask[groups];
+};
+template <bool Dbl, int S>
+consteval LanePick<Dbl, S> makeLanePick() {
+  LanePick<Dbl, S> p{};
+  for (int q = 0; q < 8; ++q) {
+    const int e = LanePick<Dbl, S>::element(q);
+    p.idx[e / 16][q] = e % 16;
+    p.mask[e / 16] |= 1u << q;
+  }
+  return p;
+}
+template <class Tr, int S>
+typename Tr::V lanesAt(const typename Tr::T* t) {
+  constexpr bool dbl = sizeof(typename Tr::T) == 8;
+  if constexpr (dbl && S == 1) {
+    return Tr::ld(t);
   } else {
-    Tr::sct(base, idx, v);
-  }
-}
-
-// A radix-2 butterfly of a batch: inputs u, v of `in`, outputs ou, ov of `out`, twiddle w of
-// `tw` (w < 0: none).
-struct Two {
-  std::int64_t u, v, w, ou, ov;
-};
-
-enum class Form { DIT, DIF };
-
-struct Opts {
-  const void* tw = nullptr;  // twiddle source, or the built-in table when null
-  bool conj = false;         // conjugating products
-  Form form = Form::DIT;     // DIT: u ± v·w; DIF: u + v, (u − v)·w
-  bool scaleOut = false;     // multiply both outputs by `scale`
-  double scale = 1;
-};
-
-// Runs `count` radix-2 butterflies, a vector of them at a time; all loads of a vector come
-// before its stores, and no two butterflies of a pass share a value.
-template <class Tr, class F>
-void pass2(typename Tr::T* out, const typename Tr::T* in, int count, F at, const Opts& o) {
-  using T = typename Tr::T;
-  using V = typename Tr::V;
-  constexpr int L = Tr::L;
-  const T* tw = o.tw ? static_cast<const T*>(o.tw) : roots<Tr>();
-  const V s = Tr::set1(static_cast<T>(o.scale));
-  // Unrolled whole (count is a constant of each codelet), so every index below is a constant and
-  // the consecutive test picks plain loads and stores at compile time.
-#pragma GCC unroll 64
-  for (int t = 0; t < count; t += L) {
-    std::int64_t iu[L], iv[L], iw[L], ou[L], ov[L];
-    bool raw[L];
-    for (int l = 0; l < L; ++l) {
-      const Two b = at(t + l < count ? t + l : count - 1);
-      iu[l] = b.u;
-      iv[l] = b.v;
-      iw[l] = b.w < 0 ? 0 : b.w;
-      raw[l] = b.w < 0;
-      ou[l] = b.ou;
-      ov[l] = b.ov;
+    static constexpr LanePick<dbl, S> pick = makeLanePick<dbl, S>();
+    const double* e = reinterpret_cast<const double*>(t);
+    __m512d r = _mm512_setzero_pd();
+#pragma GCC unroll 4
+    for (int g = 0; g < pick.groups; ++g) {
+      const __m512d v =
+          _mm512_permutex2var_pd(_mm512_loadu_pd(e + 16 * g), _mm512_loadu_si512(pick.idx[g]),
+                                 _mm512_loadu_pd(e + 16 * g + 8));
+      r = _mm512_mask_mov_pd(r, static_cast<__mmask8>(pick.mask[g]), v);
     }
-    const V u = load<Tr>(in, iu), v = load<Tr>(in, iv), w = load<Tr>(tw, iw);
-    auto mulw = [&](V x) { return Tr::sel(raw, x, o.conj ? cmulc<Tr>(x, w) : cmul<Tr>(x, w)); };
-    V a, b;
-    if (o.form == Form::DIT) {
-      const V p = mulw(v);
-      a = Tr::add(u, p);
-      b = Tr::sub(u, p);
+    if constexpr (dbl) {
+      return r;
     } else {
-      a = Tr::add(u, v);
-      b = mulw(Tr::sub(u, v));
+      return _mm512_castpd_ps(r);
     }
-    if (o.scaleOut) {
-      a = Tr::mul(a, s);
-      b = Tr::mul(b, s);
-    }
-    store<Tr>(out, ou, a);
-    store<Tr>(out, ov, b);
   }
 }
 
-// A radix-4 butterfly of a batch: legs i[0..3] of `in` (legs 1..3 times twiddle w[r] when
-// w[r] ≥ 0), outputs o[0..3] of `out`.
-struct Four {
-  std::int64_t i[4], w[4], o[4];
-};
+// Transposes four registers of four 128-bit lanes in place.
+void transpose4x4(__m512d& r0, __m512d& r1, __m512d& r2, __m512d& r3) {
+  const __m512d t0 = _mm512_shuffle_f64x2(r0, r1, 0x44), t1 = _mm512_shuffle_f64x2(r0, r1, 0xEE);
+  const __m512d t2 = _mm512_shuffle_f64x2(r2, r3, 0x44), t3 = _mm512_shuffle_f64x2(r2, r3, 0xEE);
+  r0 = _mm512_shuffle_f64x2(t0, t2, 0x88);
+  r1 = _mm512_shuffle_f64x2(t0, t2, 0xDD);
+  r2 = _mm512_shuffle_f64x2(t1, t3, 0x88);
+  r3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+}
+void transpose4x4(__m512& r0, __m512& r1, __m512& r2, __m512& r3) {
+  __m512d d[4] = {_mm512_castps_pd(r0), _mm512_castps_pd(r1), _mm512_castps_pd(r2),
+                  _mm512_castps_pd(r3)};
+  transpose4x4(d[0], d[1], d[2], d[3]);
+  r0 = _mm512_castpd_ps(d[0]);
+  r1 = _mm512_castpd_ps(d[1]);
+  r2 = _mm512_castpd_ps(d[2]);
+  r3 = _mm512_castpd_ps(d[3]);
+}
 
-struct Opts4 {
-  const void* tw = nullptr;
-  bool conj = false;
-  bool inverse = false;    // rotation direction
-  double twScale = 1;      // twiddles multiplied by this first (a power of two: exact)
-  bool scaleLeg0 = false;  // leg 0 multiplied by twScale
-  bool scaleOut = false;
-  double scale = 1;
-};
+// The even and the odd values of two registers of consecutive values: 128-bit lanes 0 and 2,
+// and 1 and 3, in double precision, even and odd 64-bit elements in single.
+void deinterleave(__m512d a, __m512d b, __m512d& even, __m512d& odd) {
+  even = _mm512_shuffle_f64x2(a, b, 0x88);
+  odd = _mm512_shuffle_f64x2(a, b, 0xDD);
+}
+void deinterleave(__m512 a, __m512 b, __m512& even, __m512& odd) {
+  const __m512d x = _mm512_castps_pd(a), y = _mm512_castps_pd(b);
+  even =
+      _mm512_castpd_ps(_mm512_permutex2var_pd(x, _mm512_set_epi64(14, 12, 10, 8, 6, 4, 2, 0), y));
+  odd = _mm512_castpd_ps(_mm512_permutex2var_pd(x, _mm512_set_epi64(15, 13, 11, 9, 7, 5, 3, 1), y));
+}
 
-template <class Tr, class F>
-void pass4(typename Tr::T* out, const typename Tr::T* in, int count, F at, const Opts4& o) {
-  using T = typename Tr::T;
-  using V = typename Tr::V;
-  constexpr int L = Tr::L;
-  const T* tw = o.tw ? static_cast<const T*>(o.tw) : roots<Tr>();
-  const V ws = Tr::set1(static_cast<T>(o.twScale)), s = Tr::set1(static_cast<T>(o.scale));
-  // Unrolled whole (count is a constant of each codelet), so every index below is a constant and
-  // the consecutive test picks plain loads and stores at compile time.
-#pragma GCC unroll 64
-  for (int t = 0; t < count; t += L) {
-    std::int64_t idx[4][L], iw[4][L], od[4][L];
-    bool raw[4][L];
-    for (int l = 0; l < L; ++l) {
-      const Four b = at(t + l < count ? t + l : count - 1);
-      for (int r = 0; r < 4; ++r) {
-        idx[r][l] = b.i[r];
-        iw[r][l] = b.w[r] < 0 ? 0 : b.w[r];
-        raw[r][l] = b.w[r] < 0;
-        od[r][l] = b.o[r];
-      }
-    }
-    V x[4], y[4];
-    x[0] = load<Tr>(in, idx[0]);
-    if (o.scaleLeg0) x[0] = Tr::mul(x[0], ws);
-    for (int r = 1; r < 4; ++r) {
-      const V v = load<Tr>(in, idx[r]);
-      V w = load<Tr>(tw, iw[r]);
-      if (o.twScale != 1) w = Tr::mul(w, ws);
-      x[r] = Tr::sel(raw[r], v, o.conj ? cmulc<Tr>(v, w) : cmul<Tr>(v, w));
-    }
-    bfly4<Tr>(x[0], x[1], x[2], x[3], o.inverse, y);
-    for (int r = 0; r < 4; ++r) store<Tr>(out, od[r], o.scaleOut ? Tr::mul(y[r], s) : y[r]);
-  }
+// The 16-point transform as 4 × 4 over four registers whose 128-bit lane j holds input j + 4m in
+// register m (in single precision a lane holds one value of each of two sequences, transformed
+// side by side): column butterflies, a 4 × 4 transpose of 128-bit lanes, register j ≥ 1 times tw[Ts·j·k] in lane k,
+// row butterflies; register c then holds outputs 4c + k in lane k.
+template <class Tr, bool Inv, int Ts>
+void dft16(typename Tr::V* R, const typename Tr::T* tw) {
+  typename Tr::V y[4];
+  bfly4<Tr>(R[0], R[1], R[2], R[3], Inv, y);
+  transpose4x4(y[0], y[1], y[2], y[3]);
+  y[1] = mulDir<Tr, Inv>(y[1], lanesAt<Tr, Ts>(tw));
+  y[2] = mulDir<Tr, Inv>(y[2], lanesAt<Tr, 2 * Ts>(tw));
+  y[3] = mulDir<Tr, Inv>(y[3], lanesAt<Tr, 3 * Ts>(tw));
+  bfly4<Tr>(y[0], y[1], y[2], y[3], Inv, R);
 }
 
 // All lanes read value k; put0 stores lane 0 only.
-// One broadcast of the value's bits instead of a gather of L equal indices.
 __m512 bcast(const float* p, std::int64_t k) {
   return _mm512_castpd_ps(_mm512_broadcastsd_pd(
       _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * k)))));
@@ -408,126 +388,103 @@ __m512 bcast(const float* p, std::int64_t k) {
 __m512d bcast(const double* p, std::int64_t k) {
   return _mm512_castps_pd(_mm512_broadcast_f32x4(_mm_castpd_ps(_mm_loadu_pd(p + 2 * k))));
 }
-void put0(float* p, __m512 v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_castps_si128(_mm512_castps512_ps128(v)));
-}
 void put0(double* p, __m512d v) { _mm_storeu_pd(p, _mm512_castpd512_pd128(v)); }
 
-constexpr std::int64_t rev(std::int64_t i, int bits) {
-  std::int64_t r = 0;
+constexpr int rev(int i, int bits) {
+  int r = 0;
   for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
   return r;
 }
 
 // ---- single precision ----
 
-// 8 points: two 4-point halves, then X[k] = A + B·c in one fused step, B = O1 + J·O1 and
-// J·O3 − O3 at the odd positions (c = √½), the inverse with A/8 and c/8.
-void size8Radix8F(float* dst, const float* src, bool inverse) {
+// Complex values of a, or of a and b (positions 8..15), by position.
+__m512 pick(__m512 a, __m512i idx) {
+  return _mm512_castpd_ps(_mm512_permutexvar_pd(idx, _mm512_castps_pd(a)));
+}
+__m512 pick(__m512 a, __m512i idx, __m512 b) {
+  return _mm512_castpd_ps(_mm512_permutex2var_pd(_mm512_castps_pd(a), idx, _mm512_castps_pd(b)));
+}
+
+// 8 points in one register: the sums a and differences b of the halves, then
+// (E0, O0, E2, O2, E1, O1, E3, O3) from (a0, a1, a0, a1, b0, b1, b0, b1) ± (a2, a3, a2, a3, J·b2,
+// J·b3, J·b2, J·b3); X = A + B·c in one fused step with A = (E, E), B = (O0, O1 + J·O1, J·O2,
+// J·O3 − O3) and its negation, c = 1 or √½ (the inverse with A/8 and c/8).
+template <bool Inv>
+void size8F(float* dst, const float* src) {
   using Tr = VecF;
-  __m512 x[8];
-  for (int k = 0; k < 8; ++k) x[k] = bcast(src, k);
-  __m512 E[4], O[4];
-  halves8<Tr>(x, inverse, E, O);
-  const __m512 jo3 = rotDir<Tr>(O[3], inverse);
-  const __m512 B[4] = {O[0], Tr::add(O[1], rotDir<Tr>(O[1], inverse)), rotDir<Tr>(O[2], inverse),
-                       Tr::add(jo3, Tr::negRe(Tr::negIm(O[3])))};
+  // (a0..a3, b0..b3): x + the swapped halves below, the swapped halves − x above.
+  const __m512 x = Tr::ld(src), h = _mm512_shuffle_f32x4(x, x, 0x4E);
+  const __m512 l = _mm512_mask_sub_ps(Tr::add(x, h), 0xFF00, h, x);
+  const __m512 u = pick(l, _mm512_setr_epi64(0, 1, 0, 1, 4, 5, 4, 5));
+  const __m512 w = pick(l, _mm512_setr_epi64(2, 3, 2, 3, 14, 15, 14, 15), rotDir<Tr>(l, Inv));
+  const __m512 y = _mm512_mask_sub_ps(Tr::add(u, w), 0xF0F0, u, w);
+  // B in the lower half (positions 1 and 3 summed; the upper half of the sum unused), then B and
+  // its negation.
+  const __m512 jy = rotDir<Tr>(y, Inv);
+  const __m512 base = pick(y, _mm512_setr_epi64(1, 5, 11, 15, 1, 5, 11, 15), jy);
+  const __m512 partner =
+      pick(jy, _mm512_setr_epi64(5, 5, 5, 15, 5, 5, 5, 15), Tr::negRe(Tr::negIm(y)));
+  const __m512 b = _mm512_mask_add_ps(base, 0xCCCC, base, partner);
+  const __m512 bb = _mm512_castsi512_ps(_mm512_mask_xor_epi32(
+      _mm512_castps_si512(b), 0xFF00, _mm512_castps_si512(_mm512_shuffle_f32x4(b, b, 0x44)),
+      _mm512_set1_epi32(static_cast<int>(0x80000000u))));
+  __m512 a = pick(y, _mm512_setr_epi64(0, 4, 2, 6, 0, 4, 2, 6));
   const float root2 = 0.70710677f;
-  const float one = inverse ? 0.125f : 1.0f, odd = inverse ? root2 * 0.125f : root2;
-  for (int k = 0; k < 4; ++k) {
-    const __m512 A = inverse ? Tr::mul(E[k], Tr::set1(0.125f)) : E[k];
-    const __m512 c = Tr::set1(k % 2 ? odd : one);
-    put0(dst + 2 * k, Tr::fma(B[k], c, A));
-    put0(dst + 2 * (k + 4), Tr::fma(Tr::negRe(Tr::negIm(B[k])), c, A));
-  }
+  const float one = Inv ? 0.125f : 1.0f, odd = Inv ? root2 * 0.125f : root2;
+  if (Inv) a = Tr::mul(a, Tr::set1(0.125f));
+  const __m512 c = _mm512_setr_ps(one, one, odd, odd, one, one, odd, odd, one, one, odd, odd, one,
+                                  one, odd, odd);
+  Tr::st(dst, Tr::fma(bb, c, a));
 }
 
-// 16 points by decimation in frequency: four radix-2 layers, twiddles W16^(j·2^s) from the
-// built-in table, outputs in natural order.
-void size16Radix16F(float* dst, const float* src, bool inverse) {
+// The twiddles of the 16-point layers of spans 4 and 2 in the order the layers hold their values.
+constexpr auto kSpan4F =
+    makeSplit<VecF, 1>([](int, int l) { return rootOf<VecF>(16, 2 * (l % 4)); });
+constexpr auto kSpan2F =
+    makeSplit<VecF, 1>([](int, int l) { return rootOf<VecF>(16, 4 * (l % 2)); });
+
+// 16 points by decimation in frequency in two registers: each layer s + t and (s − t)·w on the
+// register pair, then 128-bit-lane shuffles pair the next span; the last layer's even and odd
+// values land in natural order.
+template <bool Inv>
+void size16F(float* dst, const float* src) {
   using Tr = VecF;
-  float buf[32];
-  Opts o;
-  o.conj = inverse;
-  o.form = Form::DIF;
-  const float* in = src;
-  for (int span = 8; span >= 2; span /= 2) {
-    pass2<Tr>(
-        buf, in, 8,
-        [&](int t) {
-          const std::int64_t j = t & (span - 1), b = 2 * (t - j);
-          return Two{b + j, b + j + span, rootOf<Tr>(16, j * (8 / span)), b + j, b + j + span};
-        },
-        o);
-    in = buf;
+  const __m512 a = Tr::ld(src), b = Tr::ld(src + 16);
+  __m512 s = Tr::add(a, b), d = mulRow<Tr, Inv>(Tr::sub(a, b), kHalfRoots<Tr, 16>, 0);
+  // (0..3 | 8..11) against (4..7 | 12..15).
+  __m512 f = _mm512_shuffle_f32x4(s, d, 0x44), g = _mm512_shuffle_f32x4(s, d, 0xEE);
+  s = Tr::add(f, g);
+  d = mulRow<Tr, Inv>(Tr::sub(f, g), kSpan4F, 0);
+  // (0 1 | 8 9 | 4 5 | 12 13) against (2 3 | 10 11 | 6 7 | 14 15).
+  f = _mm512_shuffle_f32x4(s, d, 0x88);
+  g = _mm512_shuffle_f32x4(s, d, 0xDD);
+  s = Tr::add(f, g);
+  d = mulRow<Tr, Inv>(Tr::sub(f, g), kSpan2F, 0);
+  // Values 0, 8, 4, 12, 2, 10, 6, 14 against their neighbours: outputs 0..7 and 8..15.
+  deinterleave(s, d, f, g);
+  Tr::st(dst, scaleOut<Tr, Inv, 16>(Tr::add(f, g)));
+  Tr::st(dst + 16, scaleOut<Tr, Inv, 16>(Tr::sub(f, g)));
+}
+
+// 32 points: each 128-bit lane of the four input registers holds an (even, odd) pair, so one
+// 16-point network transforms both halves at once; even 64-bit elements then give E, odd ones O,
+// and X[k] = E[k] ± O[k]·tw[k].
+template <bool Inv>
+void size32F(float* dst, const float* src, const float* tw) {
+  using Tr = VecF;
+  __m512 R[4];
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) R[r] = Tr::ld(src + 16 * r);
+  dft16<Tr, Inv, 2>(R, tw);
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    __m512 e, o;
+    deinterleave(R[2 * h], R[2 * h + 1], e, o);
+    const __m512 t = mulDir<Tr, Inv>(o, Tr::ld(tw + 16 * h));
+    Tr::st(dst + 16 * h, scaleOut<Tr, Inv, 32>(Tr::add(e, t)));
+    Tr::st(dst + 32 + 16 * h, scaleOut<Tr, Inv, 32>(Tr::sub(e, t)));
   }
-  o.scaleOut = inverse;
-  o.scale = 1.0 / 16;
-  pass2<Tr>(
-      dst, buf, 8,
-      [&](int t) {
-        return Two{2 * t, 2 * t + 1, -1, rev(2 * t, 4), rev(2 * t + 1, 4)};
-      },
-      o);
-}
-
-// The 16-point transform of in[off + stride·i] as 4 × 4: column butterflies over i, j, j+4,
-// j+8, j+12; values (j, k) times tw[ts·j·k] for j ≥ 1; row butterflies; out[k + 4c] in order.
-template <class Tr>
-void dft16(typename Tr::T* out, const typename Tr::T* in, std::int64_t off, std::int64_t stride,
-           const typename Tr::T* tw, std::int64_t ts, bool inverse, bool scaleOut, double scale) {
-  typename Tr::T mid[32];
-  Opts4 o;
-  o.inverse = inverse;
-  pass4<Tr>(
-      mid, in, 4,
-      [&](int j) {
-        Four f{};
-        for (int m = 0; m < 4; ++m) {
-          f.i[m] = off + stride * (j + 4 * m);
-          f.w[m] = -1;
-          f.o[m] = 4 * j + m;
-        }
-        return f;
-      },
-      o);
-  o.tw = tw;
-  o.conj = inverse;
-  o.scaleOut = scaleOut;
-  o.scale = scale;
-  pass4<Tr>(
-      out, mid, 4,
-      [&](int k) {
-        Four f{};
-        for (int j = 0; j < 4; ++j) {
-          f.i[j] = 4 * j + k;
-          f.w[j] = j == 0 ? -1 : ts * j * k;
-          f.o[j] = k + 4 * j;
-        }
-        return f;
-      },
-      o);
-}
-
-// 32 points: the 16-point transforms of the even and odd values with the even twiddles, then
-// X[k] = E[k] ± O[k]·tw[k].
-template <class Tr>
-void size32Radix4Then2(typename Tr::T* dst, const typename Tr::T* src, const typename Tr::T* tw,
-                       bool inverse) {
-  typename Tr::T eo[64];
-  dft16<Tr>(eo, src, 0, 2, tw, 2, inverse, false, 1);
-  dft16<Tr>(eo + 32, src, 1, 2, tw, 2, inverse, false, 1);
-  Opts o;
-  o.tw = tw;
-  o.conj = inverse;
-  o.scaleOut = inverse;
-  o.scale = 1.0 / 32;
-  pass2<Tr>(
-      dst, eo, 16,
-      [](int k) {
-        return Two{k, 16 + k, k, k, 16 + k};
-      },
-      o);
 }
 
 // The 8-point transform of the 64-point frame, one per lane: the two 4-point halves over the
@@ -548,22 +505,8 @@ void dit8F(const __m512* x, __m512 w1, __m512 w3, __m512* X) {
   }
 }
 
-// The cross twiddles W64^(a·b) of the 64-point frame, row a at 16a, with the real parts and the
-// imaginary parts each duplicated, as the fused product uses them: two plain loads per row.
-struct Cross64F {
-  float re[8][16], im[8][16];
-};
-consteval Cross64F makeCross64F() {
-  Cross64F r{};
-  for (int a = 0; a < 8; ++a)
-    for (int b = 0; b < 8; ++b)
-      for (int h = 0; h < 2; ++h) {
-        r.re[a][2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b)];
-        r.im[a][2 * b + h] = kRootsF.v[2 * rootOf<VecF>(64, a * b) + 1];
-      }
-  return r;
-}
-constexpr Cross64F kCross64F = makeCross64F();
+// The cross twiddles W64^(a·b) of the 64-point frame, row a, position b.
+constexpr auto kCross64F = makeSplit<VecF, 8>([](int a, int b) { return rootOf<VecF>(64, a * b); });
 
 // Transposes eight rows of eight complex values (64-bit elements) in registers.
 void transpose8x8(const __m512* in, __m512* out) {
@@ -604,45 +547,97 @@ void size64F(float* dst, const float* src, const float* tw) {
   for (int r = 0; r < 8; ++r) x[r] = Tr::ld(src + 16 * r);
   dit8F<Inv>(x, w1, w3, C);
 #pragma GCC unroll 8
-  for (int a = 1; a < 8; ++a) {
-    C[a] = cmulSplit<Tr, Inv>(C[a], Tr::ld(kCross64F.re[a]), Tr::ld(kCross64F.im[a]));
-  }
+  for (int a = 1; a < 8; ++a) C[a] = mulRow<Tr, Inv>(C[a], kCross64F, a);
   transpose8x8(C, x);
   dit8F<Inv>(x, w1, w3, C);
 #pragma GCC unroll 8
-  for (int c = 0; c < 8; ++c) Tr::st(dst + 16 * c, Inv ? Tr::mul(C[c], Tr::set1(1.0f / 64)) : C[c]);
+  for (int c = 0; c < 8; ++c) Tr::st(dst + 16 * c, scaleOut<Tr, Inv, 64>(C[c]));
 }
 
-// 128 and 256 points: radix-2 decimation in time on bit-reversed loads; spans below N/2 take
-// their twiddles from the built-in table, the last span from the argument.
-template <int N>
-void radix8Then2F(float* dst, const float* src, const float* tw, bool inverse) {
+// u ± v·w on a register pair, w applied by `mul`.
+template <class Tr, class Mul>
+void bfly2(typename Tr::V& u, typename Tr::V& v, Mul mul) {
+  const typename Tr::V p = mul(v);
+  v = Tr::sub(u, p);
+  u = Tr::add(u, p);
+}
+
+// The 128-point radix-2 decimation in time of bit-reversed input y in sixteen registers. On entry
+// register r holds y[16·rev3(m) + r] in lane m, that is row rev4(r) of the natural input, so the
+// spans 1 to 8 pair registers with one twiddle for all lanes. Two 8 × 8 transposes then make
+// register R hold y[8R .. 8R + 7]; the spans 16 to 64 pair registers again, their twiddles one
+// row per register, the span 64 taken from `last(R, v)`. On return register R holds outputs
+// 8R .. 8R + 7.
+template <bool Inv, class Last>
+void dit128F(__m512* A, Last last) {
   using Tr = VecF;
-  constexpr int bits = N == 128 ? 7 : 8;
-  float buf[2 * N];
-  Opts o;
-  pass2<Tr>(
-      buf, src, N / 2,
-      [](int t) {
-        return Two{rev(2 * t, bits), rev(2 * t + 1, bits), -1, 2 * t, 2 * t + 1};
-      },
-      o);
-  o.conj = inverse;
-  for (int span = 2; span < N; span *= 2) {
-    const bool last = 2 * span == N;
-    if (last) {
-      o.tw = tw;
-      o.scaleOut = inverse;
-      o.scale = 1.0 / N;
+  // Registers R and R + d for every R without bit d, the second times mul(R, ·) first.
+  auto pairs = [](__m512* X, int d, auto mul) {
+#pragma GCC unroll 16
+    for (int R = 0; R < 16; ++R) {
+      if (R & d) continue;
+      bfly2<Tr>(X[R], X[R + d], [&](__m512 v) { return mul(R, v); });
     }
-    pass2<Tr>(
-        last ? dst : buf, buf, N / 2,
-        [&](int t) {
-          const std::int64_t j = t & (span - 1), b = 2 * (t - j);
-          const std::int64_t w = last ? j : rootOf<Tr>(2 * span, j);
-          return Two{b + j, b + j + span, w, b + j, b + j + span};
-        },
-        o);
+  };
+  pairs(A, 1, [](int, __m512 v) { return v; });
+#pragma GCC unroll 4
+  for (int s = 2; s <= 8; s *= 2) {
+    pairs(A, s, [&](int r, __m512 v) { return mulRoot<Tr, Inv>(v, 2 * s, r & (s - 1)); });
+  }
+  __m512 T[8], B[16];
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; ++h) {
+    transpose8x8(A + 8 * h, T);
+#pragma GCC unroll 8
+    for (int m = 0; m < 8; ++m) B[2 * rev(m, 3) + h] = T[m];
+  }
+  pairs(B, 2, [](int R, __m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 32>, R % 2); });
+  pairs(B, 4, [](int R, __m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 64>, R % 4); });
+  pairs(B, 8, last);
+#pragma GCC unroll 16
+  for (int R = 0; R < 16; ++R) A[R] = B[R];
+}
+
+// 128 points in sixteen registers, the last span's twiddles from the argument.
+template <bool Inv>
+void size128F(float* dst, const float* src, const float* tw) {
+  using Tr = VecF;
+  __m512 A[16];
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) A[r] = Tr::ld(src + 16 * rev(r, 4));
+  dit128F<Inv>(A, [&](int R, __m512 v) { return mulDir<Tr, Inv>(v, Tr::ld(tw + 16 * R)); });
+#pragma GCC unroll 16
+  for (int R = 0; R < 16; ++R) Tr::st(dst + 16 * R, scaleOut<Tr, Inv, 128>(A[R]));
+}
+
+// 256 points: the 128-point network on the even and on the odd values (row rev4(r) of each taken
+// from a pair of input rows), the even result held in a buffer of the unit's own so that dst may
+// be src, then the last span with the argument's twiddles.
+template <bool Inv>
+void size256F(float* dst, const float* src, const float* tw) {
+  using Tr = VecF;
+  float even[256];
+  __m512 A[16];
+  auto half = [&](int h) {
+#pragma GCC unroll 16
+    for (int r = 0; r < 16; ++r) {
+      const float* row = src + 32 * rev(r, 4);
+      __m512 e, o;
+      deinterleave(Tr::ld(row), Tr::ld(row + 16), e, o);
+      A[r] = h == 0 ? e : o;
+    }
+    dit128F<Inv>(A, [](int R, __m512 v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 128>, R); });
+  };
+  half(0);
+#pragma GCC unroll 16
+  for (int R = 0; R < 16; ++R) Tr::st(even + 16 * R, A[R]);
+  half(1);
+#pragma GCC unroll 16
+  for (int R = 0; R < 16; ++R) {
+    __m512 u = Tr::ld(even + 16 * R), v = A[R];
+    bfly2<Tr>(u, v, [&](__m512 x) { return mulDir<Tr, Inv>(x, Tr::ld(tw + 16 * R)); });
+    Tr::st(dst + 16 * R, scaleOut<Tr, Inv, 256>(u));
+    Tr::st(dst + 256 + 16 * R, scaleOut<Tr, Inv, 256>(v));
   }
 }
 
@@ -655,123 +650,79 @@ void size4D(double* dst, const double* src, bool inverse) {
   for (int k = 0; k < 4; ++k) put0(dst + 2 * k, inverse ? Tr::mul(y[k], Tr::set1(0.25)) : y[k]);
 }
 
-// 8 points: F and G the 4-point halves of the sums and differences, G times W8^k fused (the
-// inverse with W8^k/8 conjugated and F/8).
-void size8D(double* dst, const double* src, bool inverse) {
+// W8^k, k < 4, and the same divided by 8 (exact) for the inverse.
+constexpr auto kW8D = makeSplit<VecD, 1>([](int, int l) { return rootOf<VecD>(8, l); });
+constexpr auto kW8DInv = makeSplit<VecD, 1>([](int, int l) { return rootOf<VecD>(8, l); }, 0.125);
+
+// 8 points in two registers: s and d the sums and differences of the halves,
+// (s0, d0, s1, d1) ± (s2, J·d2, s3, J·d3) give the 4-point halves F and G, then
+// X = F ± G·W8^k (the inverse with W8^k/8 conjugated and F/8).
+template <bool Inv>
+void size8D(double* dst, const double* src) {
   using Tr = VecD;
-  __m512d x[8], F[4], G[4];
-  for (int k = 0; k < 8; ++k) x[k] = bcast(src, k);
-  halves8<Tr>(x, inverse, F, G);
-  for (int k = 0; k < 4; ++k) {
-    __m512d w = bcast(roots<Tr>(), rootOf<Tr>(8, k));
-    __m512d f = F[k], t;
-    if (inverse) {
-      w = Tr::mul(w, Tr::set1(0.125));
-      f = Tr::mul(f, Tr::set1(0.125));
-      t = cmulc<Tr>(G[k], w);
-    } else {
-      t = cmul<Tr>(G[k], w);
-    }
-    put0(dst + 2 * k, Tr::add(f, t));
-    put0(dst + 2 * (k + 4), Tr::sub(f, t));
+  const __m512d x0 = Tr::ld(src), x1 = Tr::ld(src + 8);
+  const __m512d s = Tr::add(x0, x1), d = Tr::sub(x0, x1);
+  const __m512d p = _mm512_permutex2var_pd(s, _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11), d);
+  // d2 and d3 swapped, then the sign of the part that makes the swap J·d.
+  const __m512i sign = Inv ? _mm512_setr_epi64(0, 0, Tr::kSign, 0, 0, 0, Tr::kSign, 0)
+                           : _mm512_setr_epi64(0, 0, 0, Tr::kSign, 0, 0, 0, Tr::kSign);
+  const __m512d q = _mm512_castsi512_pd(
+      _mm512_xor_si512(_mm512_castpd_si512(_mm512_permutex2var_pd(
+                           s, _mm512_setr_epi64(4, 5, 13, 12, 6, 7, 15, 14), d)),
+                       sign));
+  const __m512d u = Tr::add(p, q), v = Tr::sub(p, q);
+  __m512d f = _mm512_shuffle_f64x2(u, v, 0x44);
+  const __m512d t = mulRow<Tr, Inv>(_mm512_shuffle_f64x2(u, v, 0xEE), Inv ? kW8DInv : kW8D, 0);
+  if (Inv) f = Tr::mul(f, Tr::set1(0.125));
+  Tr::st(dst, Tr::add(f, t));
+  Tr::st(dst + 8, Tr::sub(f, t));
+}
+
+// 16 points in four registers of four values.
+template <bool Inv>
+void size16D(double* dst, const double* src, const double* tw) {
+  using Tr = VecD;
+  __m512d R[4];
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) R[r] = Tr::ld(src + 8 * r);
+  dft16<Tr, Inv, 1>(R, tw);
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) Tr::st(dst + 8 * r, scaleOut<Tr, Inv, 16>(R[r]));
+}
+
+// 32 points: the 16-point transforms of the even and the odd values, then X[k] = E[k] ± O[k]·tw[k].
+template <bool Inv>
+void size32D(double* dst, const double* src, const double* tw) {
+  using Tr = VecD;
+  __m512d E[4], O[4];
+#pragma GCC unroll 4
+  for (int q = 0; q < 4; ++q)
+    deinterleave(Tr::ld(src + 16 * q), Tr::ld(src + 16 * q + 8), E[q], O[q]);
+  dft16<Tr, Inv, 2>(E, tw);
+  dft16<Tr, Inv, 2>(O, tw);
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; ++r) {
+    bfly2<Tr>(E[r], O[r], [&](__m512d v) { return mulDir<Tr, Inv>(v, Tr::ld(tw + 8 * r)); });
+    Tr::st(dst + 8 * r, scaleOut<Tr, Inv, 32>(E[r]));
+    Tr::st(dst + 32 + 8 * r, scaleOut<Tr, Inv, 32>(O[r]));
   }
 }
 
-// 64 points of in[off + stride·n] by three radix-4 stages (n = a + 4q + 16p): stage 1 over p,
-// stage 2 over q with W16^(q·c) (c ≥ 1 only), stage 3 over a with W64^(a·k); the inverse folds
-// `fold` (1/64 or 1/128) into stage 3's twiddles and leg 0.
-void dft64D(double* out, const double* in, std::int64_t off, std::int64_t stride, bool inverse,
-            double fold) {
-  using Tr = VecD;
-  double t1[128], t2[128];
-  Opts4 o;
-  o.inverse = inverse;
-  // T[a][q + 4·k1] at 16a + q + 4k1.
-  pass4<Tr>(
-      t1, in, 16,
-      [&](int g) {
-        const std::int64_t a = g / 4, q = g % 4;
-        Four f{};
-        for (int p = 0; p < 4; ++p) {
-          f.i[p] = off + stride * (a + 4 * q + 16 * p);
-          f.w[p] = -1;
-          f.o[p] = 16 * a + q + 4 * p;
-        }
-        return f;
-      },
-      o);
-  o.conj = inverse;
-  // S[a][c + 4·k2] at 16a + c + 4k2.
-  pass4<Tr>(
-      t2, t1, 16,
-      [&](int g) {
-        const std::int64_t a = g / 4, c = g % 4;
-        Four f{};
-        for (int b = 0; b < 4; ++b) {
-          f.i[b] = 16 * a + 4 * c + b;
-          f.w[b] = b == 0 || c == 0 ? -1 : rootOf<Tr>(16, b * c);
-          f.o[b] = 16 * a + c + 4 * b;
-        }
-        return f;
-      },
-      o);
-  if (inverse) {
-    o.twScale = fold;
-    o.scaleLeg0 = true;
-  }
-  pass4<Tr>(
-      out, t2, 16,
-      [&](int k) {
-        Four f{};
-        for (int a = 0; a < 4; ++a) {
-          f.i[a] = 16 * a + k;
-          f.w[a] = a == 0 ? -1 : rootOf<Tr>(64, a * k);
-          f.o[a] = k + 16 * a;
-        }
-        return f;
-      },
-      o);
-}
-
-// The stage-3 rows of the 64-point double codelet, W64^(a·(4b + l)) in position l of row (b, a),
-// times `fold`; real and imaginary parts stored duplicated, as the fused product uses them.
-struct Rows64D {
-  double re[4][4][8], im[4][4][8];
-};
-consteval Rows64D makeRows64D(double fold) {
-  Rows64D r{};
-  for (int b = 0; b < 4; ++b)
-    for (int a = 1; a < 4; ++a)
-      for (int l = 0; l < 4; ++l) {
-        const std::int64_t i = rootOf<VecD>(64, a * (4 * b + l));
-        r.re[b][a][2 * l] = r.re[b][a][2 * l + 1] = kRootsD.v[2 * i] * fold;
-        r.im[b][a][2 * l] = r.im[b][a][2 * l + 1] = kRootsD.v[2 * i + 1] * fold;
-      }
-  return r;
-}
-// Forward, and inverse with 1/64 folded in (a power of two: the same bits as scaling at run time).
-constexpr Rows64D kRows64D[2] = {makeRows64D(1.0), makeRows64D(1.0 / 64)};
-
-// Transposes four registers of four complex values in place.
-void transpose4x4(__m512d& r0, __m512d& r1, __m512d& r2, __m512d& r3) {
-  const __m512d t0 = _mm512_shuffle_f64x2(r0, r1, 0x44), t1 = _mm512_shuffle_f64x2(r0, r1, 0xEE);
-  const __m512d t2 = _mm512_shuffle_f64x2(r2, r3, 0x44), t3 = _mm512_shuffle_f64x2(r2, r3, 0xEE);
-  r0 = _mm512_shuffle_f64x2(t0, t2, 0x88);
-  r1 = _mm512_shuffle_f64x2(t0, t2, 0xDD);
-  r2 = _mm512_shuffle_f64x2(t1, t3, 0x88);
-  r3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
-}
+// The stage-3 rows of the 64-point network, W64^(a·(4b + l)) in position l of row 4b + a, times
+// 1/Fold in the inverse (a power of two: the same bits as scaling at run time).
+template <int Fold>
+constexpr auto kStage3D = makeSplit<VecD, 16>(
+    [](int r, int l) { return rootOf<VecD>(64, (r % 4) * (4 * (r / 4) + l)); }, 1.0 / Fold);
 
 // 64 points in sixteen registers, R[r] = values 4r..4r+3 (position a = n mod 4): stage 1 across
 // R[q + 4p], stage 2 across each quartet with W16^(b·c), a 4 × 4 transpose per group so that the
-// positions become k mod 4, stage 3 with the row tables; the same operations as dft64D.
-template <bool Inv>
-void size64DRegs(double* dst, const double* src) {
+// positions become k mod 4, stage 3 with the row tables, the inverse with 1/Fold folded into them
+// and into the untwiddled leg. U[r] then holds outputs 4r..4r+3.
+template <bool Inv, int Fold>
+void dft64D(__m512d* R, __m512d* U) {
   using Tr = VecD;
   // Every loop unrolled whole, so the arrays live in registers.
-  __m512d R[16], U[16], y[4];
-#pragma GCC unroll 16
-  for (int r = 0; r < 16; ++r) R[r] = Tr::ld(src + 8 * r);
+  __m512d y[4];
 #pragma GCC unroll 16
   for (int q = 0; q < 4; ++q) {
     bfly4<Tr>(R[q], R[q + 4], R[q + 8], R[q + 12], Inv, y);
@@ -785,46 +736,65 @@ void size64DRegs(double* dst, const double* src) {
     __m512d x[4] = {U[4 * c], U[4 * c + 1], U[4 * c + 2], U[4 * c + 3]};
     if (c != 0) {
 #pragma GCC unroll 16
-      for (int b = 1; b < 4; ++b) {
-        const std::int64_t i = rootOf<Tr>(16, b * c);
-        x[b] = cmulSplit<Tr, Inv>(x[b], Tr::set1(kRootsD.v[2 * i]), Tr::set1(kRootsD.v[2 * i + 1]));
-      }
+      for (int b = 1; b < 4; ++b) x[b] = mulRoot<Tr, Inv>(x[b], 16, b * c);
     }
     bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
 #pragma GCC unroll 16
     for (int k2 = 0; k2 < 4; ++k2) R[4 * k2 + c] = y[k2];
   }
-  const Rows64D& rows = kRows64D[Inv ? 1 : 0];
+  constexpr auto& rows = kStage3D<Inv ? Fold : 1>;
 #pragma GCC unroll 16
   for (int b = 0; b < 4; ++b) {
     __m512d* g = R + 4 * b;
     transpose4x4(g[0], g[1], g[2], g[3]);
     __m512d x[4];
-    x[0] = Inv ? Tr::mul(g[0], Tr::set1(1.0 / 64)) : g[0];
+    x[0] = scaleOut<Tr, Inv, Fold>(g[0]);
 #pragma GCC unroll 16
-    for (int a = 1; a < 4; ++a)
-      x[a] = cmulSplit<Tr, Inv>(g[a], Tr::ld(rows.re[b][a]), Tr::ld(rows.im[b][a]));
+    for (int a = 1; a < 4; ++a) x[a] = mulRow<Tr, Inv>(g[a], rows, 4 * b + a);
     bfly4<Tr>(x[0], x[1], x[2], x[3], Inv, y);
 #pragma GCC unroll 16
     for (int k3 = 0; k3 < 4; ++k3) U[4 * k3 + b] = y[k3];
   }
+}
+
+template <bool Inv>
+void size64D(double* dst, const double* src) {
+  using Tr = VecD;
+  __m512d R[16], U[16];
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) R[r] = Tr::ld(src + 8 * r);
+  dft64D<Inv, 64>(R, U);
 #pragma GCC unroll 16
   for (int r = 0; r < 16; ++r) Tr::st(dst + 8 * r, U[r]);
 }
 
-void size128D(double* dst, const double* src, bool inverse) {
+// 128 points: the 64-point network on the even values, then on the odd ones, and
+// X[k] = E[k] ± O[k]·W128^k. dst is the work buffer: the odd values wait in its first half, each
+// stored after the loads of its input rows, and E in its second half, so dst may be src.
+template <bool Inv>
+void size128D(double* dst, const double* src) {
   using Tr = VecD;
-  double eo[256];
-  dft64D(eo, src, 0, 2, inverse, 1.0 / 128);
-  dft64D(eo + 128, src, 1, 2, inverse, 1.0 / 128);
-  Opts o;
-  o.conj = inverse;
-  pass2<Tr>(
-      dst, eo, 64,
-      [](int k) {
-        return Two{k, 64 + k, rootOf<Tr>(128, k), k, 64 + k};
-      },
-      o);
+  __m512d R[16], U[16];
+#pragma GCC unroll 16
+  for (int q = 0; q < 16; ++q) {
+    __m512d odd;
+    deinterleave(Tr::ld(src + 16 * q), Tr::ld(src + 16 * q + 8), R[q], odd);
+    Tr::st(dst + 8 * q, odd);
+  }
+  dft64D<Inv, 128>(R, U);
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) {
+    Tr::st(dst + 128 + 8 * r, U[r]);
+    R[r] = Tr::ld(dst + 8 * r);
+  }
+  dft64D<Inv, 128>(R, U);
+#pragma GCC unroll 16
+  for (int r = 0; r < 16; ++r) {
+    __m512d e = Tr::ld(dst + 128 + 8 * r), o = U[r];
+    bfly2<Tr>(e, o, [&](__m512d v) { return mulRow<Tr, Inv>(v, kHalfRoots<Tr, 128>, r); });
+    Tr::st(dst + 8 * r, e);
+    Tr::st(dst + 128 + 8 * r, o);
+  }
 }
 
 }  // namespace
@@ -846,60 +816,63 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
   radix8Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710678118654757);
 }
 
-// Fixed-size codelets: each flattened, so the lane helpers and their index tables fold into
-// straight-line code.
+namespace {
+
+template <bool B>
+struct Direction {
+  static constexpr bool value = B;
+};
+// Calls body with the direction as a compile-time constant, decltype(inv)::value.
+template <class Body>
+void withDirection(bool inverse, Body body) {
+  if (inverse) {
+    body(Direction<true>{});
+  } else {
+    body(Direction<false>{});
+  }
+}
+
+}  // namespace
+
+// Fixed-size codelets: each flattened into straight-line code.
 [[gnu::flatten]] void size8Radix8Complex64(float* dst, const float* src, const float*, bool inverse) {
-  size8Radix8F(dst, src, inverse);
+  withDirection(inverse, [&](auto inv) { size8F<decltype(inv)::value>(dst, src); });
 }
 [[gnu::flatten]] void size16Radix16Complex64(float* dst, const float* src, const float*, bool inverse) {
-  size16Radix16F(dst, src, inverse);
+  withDirection(inverse, [&](auto inv) { size16F<decltype(inv)::value>(dst, src); });
 }
 [[gnu::flatten]] void size32Radix4Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  size32Radix4Then2<VecF>(dst, src, tw, inverse);
+  withDirection(inverse, [&](auto inv) { size32F<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size64Radix2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  if (inverse) {
-    size64F<true>(dst, src, tw);
-  } else {
-    size64F<false>(dst, src, tw);
-  }
+  withDirection(inverse, [&](auto inv) { size64F<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size64Radix4Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  if (inverse) {
-    size64F<true>(dst, src, tw);
-  } else {
-    size64F<false>(dst, src, tw);
-  }
+  withDirection(inverse, [&](auto inv) { size64F<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size128Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  radix8Then2F<128>(dst, src, tw, inverse);
+  withDirection(inverse, [&](auto inv) { size128F<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size256Radix8Then2Complex64(float* dst, const float* src, const float* tw, bool inverse) {
-  radix8Then2F<256>(dst, src, tw, inverse);
+  withDirection(inverse, [&](auto inv) { size256F<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size4Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
   size4D(dst, src, inverse);
 }
 [[gnu::flatten]] void size8Radix8Complex128(double* dst, const double* src, const double*, bool inverse) {
-  size8D(dst, src, inverse);
+  withDirection(inverse, [&](auto inv) { size8D<decltype(inv)::value>(dst, src); });
 }
 [[gnu::flatten]] void size16Radix4Complex128(double* dst, const double* src, const double* tw, bool inverse) {
-  double out[32];
-  dft16<VecD>(out, src, 0, 1, tw, 1, inverse, inverse, 1.0 / 16);
-  copyOut<VecD>(dst, out, 16);
+  withDirection(inverse, [&](auto inv) { size16D<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size32Radix4Then2Complex128(double* dst, const double* src, const double* tw, bool inverse) {
-  size32Radix4Then2<VecD>(dst, src, tw, inverse);
+  withDirection(inverse, [&](auto inv) { size32D<decltype(inv)::value>(dst, src, tw); });
 }
 [[gnu::flatten]] void size64Radix4Complex128(double* dst, const double* src, const double*, bool inverse) {
-  if (inverse) {
-    size64DRegs<true>(dst, src);
-  } else {
-    size64DRegs<false>(dst, src);
-  }
+  withDirection(inverse, [&](auto inv) { size64D<decltype(inv)::value>(dst, src); });
 }
 [[gnu::flatten]] void size128Radix4Then2Complex128(double* dst, const double* src, const double*, bool inverse) {
-  size128D(dst, src, inverse);
+  withDirection(inverse, [&](auto inv) { size128D<decltype(inv)::value>(dst, src); });
 }
 
 const float* rootsComplex64() { return kRootsF.v; }
