@@ -651,7 +651,7 @@ TEST(SSE3Codelets, SchemesOfOneSizeAgree) {
 
 // The table argument of the 32768-point pairs: one short refused with nothing written, only the
 // first 32768 entries read (the rest would index far outside src), and a table that is not the
-// radix-4-then-2 order accepted but giving a wrong transform.
+// radix-4-then-2 order accepted but giving a wrong transform, without reading outside src.
 template <class C, class F>
 void checkTableArgument(F fwd, F inv) {
   constexpr std::size_t n = 32768;
@@ -675,6 +675,10 @@ void checkTableArgument(F fwd, F inv) {
   for (std::size_t i = 0; i < n; ++i) identity[i] = static_cast<std::int64_t>(i);
   ASSERT_TRUE(fwd(b, x, tw, s, identity));
   EXPECT_FALSE(testkit::MatchesReference<C>(b, x, false));
+  // Entries in range but not of the order: every read stays inside src (the sanitizer build sees
+  // a read past it).
+  const std::vector<std::int64_t> last(n, static_cast<std::int64_t>(n - 1));
+  EXPECT_TRUE(fwd(b, x, tw, s, last));
 }
 
 TEST(SSE2Codelets, Size32768TableArgument) {
