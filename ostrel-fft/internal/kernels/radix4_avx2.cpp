@@ -56,11 +56,10 @@ void prepare(std::int64_t n, bool inverse, std::span<C> dst) {
   }
 }
 
-// The group indices of a valid n.
-std::span<const std::int32_t> groupsOf(std::int64_t n) {
-  auto& slot = radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
-  if (const std::int32_t* idx = slot.ready.load(std::memory_order_acquire))
-    return {idx, static_cast<std::size_t>(n / 4)};
+// Builds the slot of a valid n on its first request; kept out of line so that the lookup of a
+// built slot stays a load and a return.
+[[gnu::noinline]] std::span<const std::int32_t> buildGroups(radix4GroupIndexTable& slot,
+                                                            std::int64_t n) {
   std::call_once(slot.once, [&] {
     const auto perm = radix4AVX2Limit(n) == n ? math::ComputeBitReversalIndicesRadix4(n)
                                               : math::ComputeBitReversalIndicesRadix4Then2(n);
@@ -72,6 +71,22 @@ std::span<const std::int32_t> groupsOf(std::int64_t n) {
   return slot.idx;
 }
 
+// The group indices of a valid n.
+std::span<const std::int32_t> groupsOf(std::int64_t n) {
+  auto& slot = radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
+  if (const std::int32_t* idx = slot.ready.load(std::memory_order_acquire))
+    return {idx, static_cast<std::size_t>(n / 4)};
+  return buildGroups(slot, n);
+}
+
+// 1/2^k, exact, so the same value as the division; a division would wait on every inverse call.
+template <class R>
+constexpr std::array<R, 17> kReciprocals = [] {
+  std::array<R, 17> r{};
+  for (int k = 0; k < 17; ++k) r[k] = R(1) / static_cast<R>(std::int64_t{1} << k);
+  return r;
+}();
+
 // The raw kernel behind the span entry's length tests, called straight: for the small sizes
 // the layers in between cost as much as the transform.
 template <class C, class Raw>
@@ -80,7 +95,7 @@ bool frontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twidd
   const auto n = static_cast<std::int64_t>(src.size());
   if (!radix4AVX2SizeOK(n)) return false;
   using R = decltype(C::re);
-  const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
+  const R scale = inverse ? kReciprocals<R>[std::countr_zero(static_cast<std::uint64_t>(n))] : R(1);
   return amd64::anySizeKernel(4, 16, dst, src, twiddle, scratch, groupsOf(n), raw,
                               radix4AVX2Limit(n), inverse, fused, scale);
 }
