@@ -61,6 +61,7 @@ struct VecF {
   static void stQuads(float* p, std::int64_t stride, V* y) {
     V r[4];
     transpose4(y, r);
+#pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) st(p + 2 * l * stride, r[l]);
   }
   // Value l of y[k] to rows[l] + 2·k for k < 4.
