@@ -87,11 +87,13 @@ constexpr std::array<R, 17> kReciprocals = [] {
   return r;
 }();
 
-// The raw kernel behind the span entry's length tests, called straight: for the small sizes
-// the layers in between cost as much as the transform.
+// The raw kernel behind the span entry's length tests, called straight and inlined into each
+// front end (no spans passed on the stack): for the small sizes the layers in between cost as
+// much as the transform.
 template <class C, class Raw>
-bool frontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
-              std::span<C> scratch, bool inverse, bool fused, Raw raw) {
+[[gnu::always_inline]] inline bool frontEnd(std::span<C> dst, std::span<const C> src,
+                                            std::span<const C> twiddle, std::span<C> scratch,
+                                            bool inverse, bool fused, Raw raw) {
   const auto n = static_cast<std::int64_t>(src.size());
   if (!radix4AVX2SizeOK(n)) return false;
   using R = decltype(C::re);
