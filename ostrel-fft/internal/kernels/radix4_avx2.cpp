@@ -3,7 +3,8 @@
 #include <bit>
 #include <cmath>
 
-#include "ostrel-fft/internal/asm/amd64/avx2.hpp"
+#include "ostrel-fft/internal/asm/amd64/avx2_abi.hpp"
+#include "ostrel-fft/internal/asm/amd64/raw_args.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
 
 namespace ostrel::fft::kernels {
@@ -55,15 +56,50 @@ void prepare(std::int64_t n, bool inverse, std::span<C> dst) {
   }
 }
 
-template <class C, class Kernel>
-bool frontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
-              std::span<C> scratch, bool inverse, bool fused, Kernel kernel) {
+// Builds the slot of a valid n on its first request; kept out of line so that the lookup of a
+// built slot stays a load and a return.
+[[gnu::noinline]] std::span<const std::int32_t> buildGroups(radix4GroupIndexTable& slot,
+                                                            std::int64_t n) {
+  std::call_once(slot.once, [&] {
+    const auto perm = radix4AVX2Limit(n) == n ? math::ComputeBitReversalIndicesRadix4(n)
+                                              : math::ComputeBitReversalIndicesRadix4Then2(n);
+    if (perm.size() != static_cast<std::size_t>(n)) return;
+    slot.idx.resize(static_cast<std::size_t>(n / 4));
+    for (std::int64_t g = 0; g < n / 4; ++g) slot.idx[g] = static_cast<std::int32_t>(perm[4 * g]);
+    slot.ready.store(slot.idx.data(), std::memory_order_release);
+  });
+  return slot.idx;
+}
+
+// The group indices of a valid n.
+std::span<const std::int32_t> groupsOf(std::int64_t n) {
+  auto& slot = radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
+  if (const std::int32_t* idx = slot.ready.load(std::memory_order_acquire))
+    return {idx, static_cast<std::size_t>(n / 4)};
+  return buildGroups(slot, n);
+}
+
+// 1/2^k, exact, so the same value as the division; a division would wait on every inverse call.
+template <class R>
+constexpr std::array<R, 17> kReciprocals = [] {
+  std::array<R, 17> r{};
+  for (int k = 0; k < 17; ++k) r[k] = R(1) / static_cast<R>(std::int64_t{1} << k);
+  return r;
+}();
+
+// The raw kernel behind the span entry's length tests, called straight and inlined into each
+// front end (no spans passed on the stack): for the small sizes the layers in between cost as
+// much as the transform.
+template <class C, class Raw>
+[[gnu::always_inline]] inline bool frontEnd(std::span<C> dst, std::span<const C> src,
+                                            std::span<const C> twiddle, std::span<C> scratch,
+                                            bool inverse, bool fused, Raw raw) {
   const auto n = static_cast<std::int64_t>(src.size());
   if (!radix4AVX2SizeOK(n)) return false;
   using R = decltype(C::re);
-  const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
-  return kernel(dst, src, twiddle, scratch, radix4GroupIndices(n), radix4AVX2Limit(n), inverse,
-                fused, scale);
+  const R scale = inverse ? kReciprocals<R>[std::countr_zero(static_cast<std::uint64_t>(n))] : R(1);
+  return amd64::anySizeKernel(4, 16, dst, src, twiddle, scratch, groupsOf(n), raw,
+                              radix4AVX2Limit(n), inverse, fused, scale);
 }
 
 }  // namespace
@@ -79,32 +115,22 @@ void prepareTwiddleRadix4AVX2Complex128(std::int64_t n, bool inverse, std::span<
 std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
   // An invalid size never reaches a slot, so it cannot leave the slot of a valid size empty.
   if (!radix4AVX2SizeOK(n)) return {};
-  auto& slot = radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
-  std::call_once(slot.once, [&] {
-    const auto perm = radix4AVX2Limit(n) == n ? math::ComputeBitReversalIndicesRadix4(n)
-                                              : math::ComputeBitReversalIndicesRadix4Then2(n);
-    if (perm.size() != static_cast<std::size_t>(n)) return;
-    slot.idx.resize(static_cast<std::size_t>(n / 4));
-    for (std::int64_t g = 0; g < n / 4; ++g) slot.idx[g] = static_cast<std::int32_t>(perm[4 * g]);
-  });
-  return slot.idx;
+  return groupsOf(n);
 }
 
-#define OSTREL_RADIX4_FRONT_END(name, C, inverse, fused, kernel)                   \
-  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,  \
-            std::span<C> scratch) {                                                \
-    return frontEnd<C>(dst, src, twiddle, scratch, inverse, fused, amd64::kernel); \
+#define OSTREL_RADIX4_FRONT_END(name, C, inverse, fused, raw)                   \
+  bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
+            std::span<C> scratch) {                                               \
+    return frontEnd<C>(dst, src, twiddle, scratch, inverse, fused, amd64::avx2::raw); \
   }
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, false, Radix4Complex64Asm)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, false, Radix4Complex64Asm)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, true, Radix4Complex64Asm)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, true, Radix4Complex64Asm)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, false, Radix4Complex128Asm)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, false, Radix4Complex128Asm)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, true,
-                        Radix4Complex128Asm)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, true,
-                        Radix4Complex128Asm)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, false, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, false, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, true, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, true, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, false, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, false, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, true, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, true, radix4Complex128)
 #undef OSTREL_RADIX4_FRONT_END
 
 }  // namespace ostrel::fft::kernels

@@ -8,6 +8,7 @@
 // processor: reach them only where it has AVX2 and FMA.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -39,6 +40,8 @@ void prepareTwiddleRadix4AVX2Complex128(std::int64_t n, bool inverse,
 struct radix4GroupIndexTable {
   std::once_flag once;
   std::vector<std::int32_t> idx;
+  // idx's data once it is complete: a transform's lookup is one load, not a once-check.
+  std::atomic<const std::int32_t*> ready{nullptr};
 };
 // Never destroyed: a codelet running while the process exits still reads them.
 extern support::Immortal<std::array<radix4GroupIndexTable, 17>> radix4GroupIndexTables;

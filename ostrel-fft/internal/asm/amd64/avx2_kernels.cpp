@@ -55,10 +55,13 @@ struct VecF {
     r[2] = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));
     r[3] = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));
   }
+  // r[l] = value l of y[0..3].
+  static void quads(const V* y, V* r) { transpose4(y, r); }
   // Value l of y[k] to p + 2·(l·stride + k).
   static void stQuads(float* p, std::int64_t stride, V* y) {
     V r[4];
     transpose4(y, r);
+#pragma GCC unroll 4
     for (int l = 0; l < 4; ++l) st(p + 2 * l * stride, r[l]);
   }
   // Value l of y[k] to rows[l] + 2·k for k < 4.
@@ -118,6 +121,13 @@ struct VecD {
     _mm_storeu_pd(base + 2 * idx[1], _mm256_extractf128_pd(v, 1));
   }
   static void put(double* p, V v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
+  // r[2l + i] = value l of y[2i], y[2i + 1].
+  static void quads(const V* y, V* r) {
+    r[0] = _mm256_permute2f128_pd(y[0], y[1], 0x20);
+    r[1] = _mm256_permute2f128_pd(y[2], y[3], 0x20);
+    r[2] = _mm256_permute2f128_pd(y[0], y[1], 0x31);
+    r[3] = _mm256_permute2f128_pd(y[2], y[3], 0x31);
+  }
   // Value l of y[k] to p + 2·(l·stride + k).
   static void stQuads(double* p, std::int64_t stride, V* y) {
     _mm256_storeu_pd(p, _mm256_permute2f128_pd(y[0], y[1], 0x20));
