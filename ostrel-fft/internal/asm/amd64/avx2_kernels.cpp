@@ -21,6 +21,7 @@ struct VecF {
   using T = float;
   using V = __m256;
   static constexpr int L = 4;
+  static constexpr int kRegisters = 16;
   static V ld(const float* p) { return _mm256_loadu_ps(p); }
   static void st(float* p, V v) { _mm256_storeu_ps(p, v); }
   // Four 64-bit loads rather than a hardware gather: as fast for four values, and emulators
@@ -111,6 +112,7 @@ struct VecD {
   using T = double;
   using V = __m256d;
   static constexpr int L = 2;
+  static constexpr int kRegisters = 16;
   static V ld(const double* p) { return _mm256_loadu_pd(p); }
   static void st(double* p, V v) { _mm256_storeu_pd(p, v); }
   static V gat(const double* base, const std::int64_t* idx) {
