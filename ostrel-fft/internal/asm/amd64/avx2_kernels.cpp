@@ -89,6 +89,7 @@ struct VecF {
   static V addsub(V a, V b) { return _mm256_addsub_ps(a, b); }
   static V fma(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
   static V fnma(V a, V b, V c) { return _mm256_fnmadd_ps(a, b, c); }
+  static V fms(V a, V b, V c) { return _mm256_fmsub_ps(a, b, c); }
   static V set1(float s) { return _mm256_set1_ps(s); }
   static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
   static V dre(V a) { return _mm256_moveldup_ps(a); }
@@ -158,6 +159,7 @@ struct VecD {
   static V addsub(V a, V b) { return _mm256_addsub_pd(a, b); }
   static V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
   static V fnma(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
+  static V fms(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
   static V set1(double s) { return _mm256_set1_pd(s); }
   static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
   static V dre(V a) { return _mm256_movedup_pd(a); }
