@@ -1,8 +1,9 @@
 #pragma once
 // The building blocks of the SSE2 double-precision codelets (baseline code: SSE2 is part of
 // x86-64). One complex value per register (Lane), or two per register pair for the staged roads
-// (Pairs, sse_body.inc). Products round all four partial products, flip the sign of b·d with a
-// mask and add: never fused, so each value equals the scalar steps.
+// (Pairs, sse_body.inc). Products round all four partial products and add −(b·d) (Lane: a sign
+// flip by mask, then an add; Pairs: a subtract, the same operation): never fused, so each value
+// equals the scalar steps.
 
 #include <emmintrin.h>
 
@@ -118,8 +119,18 @@ struct Pairs {
     if constexpr (Inv) w.im = neg(w.im);
     return w;
   }
+  // a + rot(d) and a − rot(d), the rotation's sign flip taken by the add and the sub (a + (−b)
+  // is a − b); the inverse's rotation is the negated forward one, so the two trade places.
+  template <bool Inv>
+  static void addSubRot(V a, V d, V& plus, V& minus) {
+    const V p{_mm_add_pd(a.re, d.im), _mm_sub_pd(a.im, d.re)};
+    const V q{_mm_sub_pd(a.re, d.im), _mm_add_pd(a.im, d.re)};
+    plus = Inv ? q : p;
+    minus = Inv ? p : q;
+  }
+  // a·c − b·d: the same operations as adding the negated b·d.
   static V cmul(V x, Tw t) {
-    return V{_mm_add_pd(_mm_mul_pd(x.re, t.re), neg(_mm_mul_pd(x.im, t.im))),
+    return V{_mm_sub_pd(_mm_mul_pd(x.re, t.re), _mm_mul_pd(x.im, t.im)),
              _mm_add_pd(_mm_mul_pd(x.im, t.re), _mm_mul_pd(x.re, t.im))};
   }
 };
