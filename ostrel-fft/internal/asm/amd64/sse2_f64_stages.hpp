@@ -1,8 +1,9 @@
 #pragma once
 // The building blocks of the SSE2 double-precision codelets (baseline code: SSE2 is part of
 // x86-64). One complex value per register (Lane), or two per register pair for the staged roads
-// (Pairs, sse_body.inc). Products round all four partial products, flip the sign of b·d with a
-// mask and add: never fused, so each value equals the scalar steps.
+// (Pairs, sse_body.inc). Products round all four partial products and add −(b·d) (Lane: b times
+// the negated d, Pairs: a subtract, the same operations): never fused, so each value equals the
+// scalar steps.
 
 #include <emmintrin.h>
 
@@ -64,15 +65,14 @@ struct Lane {
   static V rot(V x) {
     return sse2detail::rot<Inv>(x);
   }
+  // The imaginary part held as (−d, d) (the inverse's conjugate: (d, −d)), so the product needs
+  // no sign flip: b·(−d) is −(b·d).
   template <bool Inv>
   static Tw split(V w) {
-    if constexpr (Inv) w = _mm_xor_pd(w, negHi());
-    return Tw{_mm_unpacklo_pd(w, w), _mm_unpackhi_pd(w, w)};
+    return Tw{_mm_unpacklo_pd(w, w), _mm_xor_pd(_mm_unpackhi_pd(w, w), Inv ? negHi() : negLo())};
   }
   static V cmul(V x, Tw t) {
-    __m128d p = _mm_mul_pd(x, t.re);
-    __m128d q = _mm_mul_pd(_mm_shuffle_pd(x, x, 1), t.im);
-    return _mm_add_pd(p, _mm_xor_pd(q, negLo()));
+    return _mm_add_pd(_mm_mul_pd(x, t.re), _mm_mul_pd(_mm_shuffle_pd(x, x, 1), t.im));
   }
 };
 
@@ -113,14 +113,28 @@ struct Pairs {
   static V rot(V x) {
     return Inv ? V{neg(x.im), x.re} : V{x.im, neg(x.re)};
   }
-  template <bool Inv>
+  // The inverse's conjugate is taken by the product: with d negated, a·c − b·(−d) is a·c + b·d
+  // and b·c + a·(−d) is b·c − a·d.
+  template <bool>
   static Tw split(V w) {
-    if constexpr (Inv) w.im = neg(w.im);
     return w;
   }
+  // a + rot(d) and a − rot(d), the rotation's sign flip taken by the add and the sub (a + (−b)
+  // is a − b); the inverse's rotation is the negated forward one, so the two trade places.
+  template <bool Inv>
+  static void addSubRot(V a, V d, V& plus, V& minus) {
+    const V p{_mm_add_pd(a.re, d.im), _mm_sub_pd(a.im, d.re)};
+    const V q{_mm_sub_pd(a.re, d.im), _mm_add_pd(a.im, d.re)};
+    plus = Inv ? q : p;
+    minus = Inv ? p : q;
+  }
+  // a·c − b·d: the same operations as adding the negated b·d.
+  template <bool Inv>
   static V cmul(V x, Tw t) {
-    return V{_mm_add_pd(_mm_mul_pd(x.re, t.re), neg(_mm_mul_pd(x.im, t.im))),
-             _mm_add_pd(_mm_mul_pd(x.im, t.re), _mm_mul_pd(x.re, t.im))};
+    const __m128d ac = _mm_mul_pd(x.re, t.re), bd = _mm_mul_pd(x.im, t.im);
+    const __m128d bc = _mm_mul_pd(x.im, t.re), ad = _mm_mul_pd(x.re, t.im);
+    if constexpr (Inv) return V{_mm_add_pd(ac, bd), _mm_sub_pd(bc, ad)};
+    return V{_mm_sub_pd(ac, bd), _mm_add_pd(bc, ad)};
   }
 };
 
