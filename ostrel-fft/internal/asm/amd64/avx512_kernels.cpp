@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "ostrel-fft/internal/asm/amd64/avx512_abi.hpp"
 
@@ -818,17 +819,13 @@ void radix8Complex128(double* dst, const double* src, const double* tw, double* 
 
 namespace {
 
-template <bool B>
-struct Direction {
-  static constexpr bool value = B;
-};
 // Calls body with the direction as a compile-time constant, decltype(inv)::value.
 template <class Body>
 void withDirection(bool inverse, Body body) {
   if (inverse) {
-    body(Direction<true>{});
+    body(std::true_type{});
   } else {
-    body(Direction<false>{});
+    body(std::false_type{});
   }
 }
 
