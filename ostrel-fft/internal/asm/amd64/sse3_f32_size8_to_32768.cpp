@@ -61,8 +61,11 @@ struct Lanes {
   static V ld(const float* p) { return _mm_loadu_ps(p); }
   static void st(float* p, V v) { _mm_storeu_ps(p, v); }
   static void stOut(float* p, V v) { _mm_storeu_ps(p, v); }
+  // Neighbours (a known step of one, as the last stages' twiddles) are one load; else the
+  // second value goes straight into the high half.
   static V gat(const float* p, Index i0, Index i1) {
-    return _mm_movelh_ps(load1(p, i0), load1(p, i1));
+    if (__builtin_constant_p(i1 - i0) && i1 - i0 == 1) return _mm_loadu_ps(p + 2 * i0);
+    return _mm_loadh_pi(load1(p, i0), reinterpret_cast<const __m64*>(p + 2 * i1));
   }
   static void pair(V a, V b, V& lo, V& hi) {
     lo = _mm_movelh_ps(a, b);
