@@ -1,9 +1,14 @@
 #include "ostrel-fft/internal/kernels/radix8_simd.hpp"
 
+#include <array>
+#include <atomic>
 #include <bit>
 
 #include "ostrel-fft/internal/asm/amd64/avx2.hpp"
+#include "ostrel-fft/internal/asm/amd64/avx2_abi.hpp"
 #include "ostrel-fft/internal/asm/amd64/avx512.hpp"
+#include "ostrel-fft/internal/asm/amd64/avx512_abi.hpp"
+#include "ostrel-fft/internal/asm/amd64/raw_args.hpp"
 #include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
 #include "support/immortal.hpp"
 
@@ -40,15 +45,49 @@ std::int64_t stageLimit(std::int64_t n, std::int64_t minimum) {
   return rest == 0 ? n : rest == 1 ? n / 2 : n / 4;
 }
 
-template <class C, class Kernel>
-bool radix8FrontEnd(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle,
-                    std::span<C> scratch, std::int64_t minimum, bool inverse, Kernel kernel) {
+// The group indices' data per log2 n once they are built: a transform's lookup is one load, not
+// a once-check.
+constinit std::array<std::atomic<const std::int32_t*>, 17> readyGroups{};
+
+[[gnu::noinline]] std::span<const std::int32_t> buildGroups(std::int64_t n, int log2n) {
+  const auto groups = radix8GroupIndices(n);
+  if (groups.size() == static_cast<std::size_t>(n / 8))
+    readyGroups[log2n].store(groups.data(), std::memory_order_release);
+  return groups;
+}
+
+// The group indices of a power of two n in [8, 65536] (an empty view if they cannot be built).
+std::span<const std::int32_t> groupsOf(std::int64_t n) {
+  const int log2n = std::countr_zero(static_cast<std::uint64_t>(n));
+  if (const std::int32_t* idx = readyGroups[log2n].load(std::memory_order_acquire))
+    return {idx, static_cast<std::size_t>(n / 8)};
+  return buildGroups(n, log2n);
+}
+
+// 1/2^k, exact, so the same value as the division; a division would wait on every inverse call.
+template <class R>
+constexpr std::array<R, 17> kReciprocals = [] {
+  std::array<R, 17> r{};
+  for (int k = 0; k < 17; ++k) r[k] = R(1) / static_cast<R>(std::int64_t{1} << k);
+  return r;
+}();
+
+// The raw kernel behind the span entry's length tests, called straight and inlined into each
+// front end (no spans passed on the stack): at the small sizes the layers in between are a
+// visible part of the transform's time.
+template <class C, class Raw>
+[[gnu::always_inline]] inline bool radix8FrontEnd(std::span<C> dst, std::span<const C> src,
+                                                  std::span<const C> twiddle,
+                                                  std::span<C> scratch, std::int64_t minimum,
+                                                  bool inverse, Raw raw) {
   const auto n = static_cast<std::int64_t>(src.size());
   const std::int64_t limit = stageLimit(n, minimum);
   if (limit == 0) return false;
   using R = decltype(C::re);
-  const R scale = inverse ? R(1) / static_cast<R>(n) : R(1);
-  return kernel(dst, src, twiddle, scratch, radix8GroupIndices(n), limit, inverse, scale);
+  const R scale =
+      inverse ? kReciprocals<R>[std::countr_zero(static_cast<std::uint64_t>(n))] : R(1);
+  return amd64::anySizeKernel(8, static_cast<std::size_t>(minimum), dst, src, twiddle, scratch,
+                              groupsOf(n), raw, limit, inverse, scale);
 }
 
 template <class Kernel>
@@ -86,17 +125,18 @@ std::span<const std::int64_t> avx512CodeletBitrev(std::int64_t n) {
             std::span<C> scratch) {                                                        \
     return radix8FrontEnd<C>(dst, src, twiddle, scratch, minimum, inverse, amd64::kernel); \
   }
-OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex64, Complex64, 32, false, Radix8Complex64Asm)
-OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex64, Complex64, 32, true, Radix8Complex64Asm)
-OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex128, Complex128, 32, false, Radix8Complex128Asm)
-OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex128, Complex128, 32, true, Radix8Complex128Asm)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex64, Complex64, 32, false, avx2::radix8Complex64)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex64, Complex64, 32, true, avx2::radix8Complex64)
+OSTREL_RADIX8_FRONT_END(forwardRadix8AVX2Complex128, Complex128, 32, false,
+                        avx2::radix8Complex128)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX2Complex128, Complex128, 32, true, avx2::radix8Complex128)
 OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex64, Complex64, 64, false,
-                        Radix8AVX512Complex64Asm)
-OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex64, Complex64, 64, true, Radix8AVX512Complex64Asm)
+                        avx512::radix8Complex64)
+OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex64, Complex64, 64, true, avx512::radix8Complex64)
 OSTREL_RADIX8_FRONT_END(forwardRadix8AVX512Complex128, Complex128, 32, false,
-                        Radix8AVX512Complex128Asm)
+                        avx512::radix8Complex128)
 OSTREL_RADIX8_FRONT_END(inverseRadix8AVX512Complex128, Complex128, 32, true,
-                        Radix8AVX512Complex128Asm)
+                        avx512::radix8Complex128)
 #undef OSTREL_RADIX8_FRONT_END
 
 bool forwardAVX512Radix2Complex64(std::span<Complex64> dst, std::span<const Complex64> src,
