@@ -48,7 +48,7 @@ OSTREL_SSE2_PAIR(SSE2Size16384Radix4Complex128Asm,
 namespace {
 
 template <bool Inv>
-bool size32768(std::span<Complex128> dst, std::span<const Complex128> src,
+[[gnu::flatten]] bool size32768(std::span<Complex128> dst, std::span<const Complex128> src,
                std::span<const Complex128> twiddle, std::span<Complex128> scratch,
                std::span<const std::int64_t> bitrev) {
   constexpr Index n = 32768;

@@ -71,9 +71,12 @@ struct Lane {
   static Tw split(V w) {
     return Tw{_mm_unpacklo_pd(w, w), _mm_xor_pd(_mm_unpackhi_pd(w, w), Inv ? negHi() : negLo())};
   }
+  // The swapped x by a dword shuffle: it writes a new register, where shufpd would first need a
+  // copy of x (the same bits either way).
   static V cmul(V x, Tw t) {
-    return _mm_add_pd(_mm_mul_pd(x, t.re), _mm_mul_pd(_mm_shuffle_pd(x, x, 1), t.im));
+    return _mm_add_pd(_mm_mul_pd(x, t.re), _mm_mul_pd(swap(x), t.im));
   }
+  static V swap(V x) { return _mm_castsi128_pd(_mm_shuffle_epi32(_mm_castpd_si128(x), 0x4e)); }
 };
 
 // Two complex values per register pair for the staged roads, their real parts in one register
@@ -139,6 +142,34 @@ struct Pairs {
 };
 
 #include "ostrel-fft/internal/asm/amd64/sse_body.inc"
+
+// Two values of the first pass side by side, one register each. A 16-point transform is a single
+// block of that pass, so its values go to the result as they are, without the two transposes
+// (Pairs::join, then Pairs::stOut) that would bring them through the work buffer's layout.
+struct Joined {
+  using T = double;
+  using First = Lane;
+  struct V {
+    __m128d a, b;
+  };
+  static V join(__m128d a, __m128d b) { return V{a, b}; }
+  static void stOut(double* p, V v) {
+    _mm_storeu_pd(p, v.a);
+    _mm_storeu_pd(p + 2, v.b);
+  }
+  static V mul(V x, V s) { return V{_mm_mul_pd(x.a, s.a), _mm_mul_pd(x.b, s.b)}; }
+  static V set1(double x) { return V{_mm_set1_pd(x), _mm_set1_pd(x)}; }
+};
+
+// The 16-point radix-4 road: its first pass writes the result (and, in place, scratch) as the
+// road's last stage would.
+template <bool Inv, bool InPlace>
+void firstPassOnly(double* dst, const double* src, const double* tw, double* scratch,
+                   const std::int64_t* perm, Ending<double> end) {
+  const ToResult<Joined, Inv, InPlace> last{InPlace ? scratch : dst, dst, Joined::set1(end.scale),
+                                            end.unscaledInWork};
+  firstPass16<Joined, Inv>(src, tw, perm, 16, false, last);
+}
 
 // x·w, the inverse with conj(w): (a·c, b·c) + (−(b·d), a·d).
 template <bool Inv>
@@ -221,6 +252,14 @@ template <bool Inv>
 void run(const Plan& p, double* dst, const double* src, const double* tw, double* scratch) {
   const Index n = p.n;
   const Ending<double> end{p.scale, p.tail == Tail::ScaleToDst};
+  if (p.lead == Lead::GatherRadix4 && n == 16) {
+    if (dst == src) {
+      firstPassOnly<Inv, true>(dst, src, tw, scratch, p.perm, end);
+    } else {
+      firstPassOnly<Inv, false>(dst, src, tw, scratch, p.perm, end);
+    }
+    return;
+  }
   if (p.lead == Lead::GatherRadix4) {
     radix4Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, false, end);
     return;
@@ -264,15 +303,16 @@ bool transform(const Plan& p, std::span<Complex128> dst, std::span<const Complex
 
 }  // namespace ostrel::fft::amd64::sse2detail
 
-// One forward and one inverse definition per row of a plan.
+// One forward and one inverse definition per row of a plan, each with the whole road inlined so
+// that the plan's size, table and scale are constants in its code.
 #define OSTREL_SSE2_PAIR(Name, ...)                                                           \
-  bool Forward##Name(std::span<fftypes::Complex128> dst,                                       \
+  [[gnu::flatten]] bool Forward##Name(std::span<fftypes::Complex128> dst,                      \
                      std::span<const fftypes::Complex128> src,                                 \
                      std::span<const fftypes::Complex128> twiddle,                             \
                      std::span<fftypes::Complex128> scratch) {                                 \
     return sse2detail::transform<false>(__VA_ARGS__, dst, src, twiddle, scratch);              \
   }                                                                                            \
-  bool Inverse##Name(std::span<fftypes::Complex128> dst,                                       \
+  [[gnu::flatten]] bool Inverse##Name(std::span<fftypes::Complex128> dst,                      \
                      std::span<const fftypes::Complex128> src,                                 \
                      std::span<const fftypes::Complex128> twiddle,                             \
                      std::span<fftypes::Complex128> scratch) {                                 \
