@@ -275,6 +275,18 @@ void radix4Member(float* dst, const float* src, const float* tw, float* scratch,
   });
 }
 
+// The small radix-4 members with their size a constant and every stage inlined: the loops, lane
+// offsets and twiddle exponents fold, and one call does the whole transform.
+template <Index N>
+[[gnu::flatten]] void radix4Fixed(float* dst, const float* src, const float* tw, float* scratch,
+                                  const std::int64_t* perm, bool plainSpan4, bool inverse,
+                                  float scale) {
+  byDirection(inverse, [&](auto inv) {
+    radix4Road<Lanes, decltype(inv)::value>(dst, src, tw, scratch, perm, N, plainSpan4,
+                                            {scale, false});
+  });
+}
+
 }  // namespace
 
 void Size8Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -316,7 +328,7 @@ void Size32Radix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void Size32Radix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 32, true, inverse, scale);
+  radix4Fixed<32>(dst, src, tw, scratch, perm, true, inverse, scale);
 }
 
 void Size64Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -327,7 +339,7 @@ void Size64Radix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void Size64Radix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 64, false, inverse, scale);
+  radix4Fixed<64>(dst, src, tw, scratch, perm, false, inverse, scale);
 }
 
 void Size128Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -338,7 +350,7 @@ void Size128Radix2(float* dst, const float* src, const float* tw, float* scratch
 
 void Size128Radix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                         const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 128, false, inverse, scale);
+  radix4Fixed<128>(dst, src, tw, scratch, perm, false, inverse, scale);
 }
 
 void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
