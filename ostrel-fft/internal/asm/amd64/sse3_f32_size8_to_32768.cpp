@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "ostrel-fft/internal/asm/amd64/sse3_abi.hpp"
 
