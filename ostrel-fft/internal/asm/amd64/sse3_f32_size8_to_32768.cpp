@@ -288,6 +288,30 @@ template <Index N>
   });
 }
 
+// The staged radix-4 members: up to 4096 points with the size a constant (radix4Fixed).
+void stagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
+                  const std::int64_t* perm, Index n, bool inverse, float scale) {
+  switch (n) {
+    case 256:
+      radix4Fixed<256>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 512:
+      radix4Fixed<512>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 1024:
+      radix4Fixed<1024>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 2048:
+      radix4Fixed<2048>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 4096:
+      radix4Fixed<4096>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    default:
+      radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
+  }
+}
+
 }  // namespace
 
 void Size8Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -363,12 +387,12 @@ void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void StagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
+  stagedRadix4(dst, src, tw, scratch, perm, n, inverse, scale);
 }
 
 void StagedRadix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
+  stagedRadix4(dst, src, tw, scratch, perm, n, inverse, scale);
 }
 
 }  // namespace ostrel::fft::amd64::sse3
