@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "ostrel-fft/internal/asm/amd64/sse3_abi.hpp"
 
@@ -275,6 +276,42 @@ void radix4Member(float* dst, const float* src, const float* tw, float* scratch,
   });
 }
 
+// The small radix-4 members with their size a constant and every stage inlined: the loops, lane
+// offsets and twiddle exponents fold, and one call does the whole transform.
+template <Index N>
+[[gnu::flatten]] void radix4Fixed(float* dst, const float* src, const float* tw, float* scratch,
+                                  const std::int64_t* perm, bool plainSpan4, bool inverse,
+                                  float scale) {
+  byDirection(inverse, [&](auto inv) {
+    radix4Road<Lanes, decltype(inv)::value>(dst, src, tw, scratch, perm, N, plainSpan4,
+                                            {scale, false});
+  });
+}
+
+// The staged radix-4 members: up to 4096 points with the size a constant (radix4Fixed).
+void stagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
+                  const std::int64_t* perm, Index n, bool inverse, float scale) {
+  switch (n) {
+    case 256:
+      radix4Fixed<256>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 512:
+      radix4Fixed<512>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 1024:
+      radix4Fixed<1024>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 2048:
+      radix4Fixed<2048>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    case 4096:
+      radix4Fixed<4096>(dst, src, tw, scratch, perm, false, inverse, scale);
+      return;
+    default:
+      radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
+  }
+}
+
 }  // namespace
 
 void Size8Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -316,7 +353,7 @@ void Size32Radix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void Size32Radix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 32, true, inverse, scale);
+  radix4Fixed<32>(dst, src, tw, scratch, perm, true, inverse, scale);
 }
 
 void Size64Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -327,7 +364,7 @@ void Size64Radix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void Size64Radix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 64, false, inverse, scale);
+  radix4Fixed<64>(dst, src, tw, scratch, perm, false, inverse, scale);
 }
 
 void Size128Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -338,7 +375,7 @@ void Size128Radix2(float* dst, const float* src, const float* tw, float* scratch
 
 void Size128Radix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                         const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 128, false, inverse, scale);
+  radix4Fixed<128>(dst, src, tw, scratch, perm, false, inverse, scale);
 }
 
 void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -350,12 +387,12 @@ void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
 
 void StagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
+  stagedRadix4(dst, src, tw, scratch, perm, n, inverse, scale);
 }
 
 void StagedRadix4Then2(float* dst, const float* src, const float* tw, float* scratch,
                        const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
+  stagedRadix4(dst, src, tw, scratch, perm, n, inverse, scale);
 }
 
 }  // namespace ostrel::fft::amd64::sse3
