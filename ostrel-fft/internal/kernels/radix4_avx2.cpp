@@ -5,6 +5,7 @@
 
 #include "ostrel-fft/internal/asm/amd64/avx2_abi.hpp"
 #include "ostrel-fft/internal/asm/amd64/raw_args.hpp"
+#include "ostrel-fft/internal/kernels/inverse_scale.hpp"
 #include "ostrel-fft/internal/math/permutations.hpp"
 
 namespace ostrel::fft::kernels {
@@ -79,14 +80,6 @@ std::span<const std::int32_t> groupsOf(std::int64_t n) {
   return buildGroups(slot, n);
 }
 
-// 1/2^k, exact, so the same value as the division; a division would wait on every inverse call.
-template <class R>
-constexpr std::array<R, 17> kReciprocals = [] {
-  std::array<R, 17> r{};
-  for (int k = 0; k < 17; ++k) r[k] = R(1) / static_cast<R>(std::int64_t{1} << k);
-  return r;
-}();
-
 // The raw kernel behind the span entry's length tests, called straight and inlined into each
 // front end (no spans passed on the stack): for the small sizes the layers in between cost as
 // much as the transform.
@@ -97,7 +90,7 @@ template <class C, class Raw>
   const auto n = static_cast<std::int64_t>(src.size());
   if (!radix4AVX2SizeOK(n)) return false;
   using R = decltype(C::re);
-  const R scale = inverse ? kReciprocals<R>[std::countr_zero(static_cast<std::uint64_t>(n))] : R(1);
+  const R scale = directionScale<R>(n, inverse);
   return amd64::anySizeKernel(4, 16, dst, src, twiddle, scratch, groupsOf(n), raw,
                               radix4AVX2Limit(n), inverse, fused, scale);
 }

@@ -9,6 +9,7 @@
 #include "ostrel-fft/internal/asm/amd64/avx512.hpp"
 #include "ostrel-fft/internal/asm/amd64/avx512_abi.hpp"
 #include "ostrel-fft/internal/asm/amd64/raw_args.hpp"
+#include "ostrel-fft/internal/kernels/inverse_scale.hpp"
 #include "ostrel-fft/internal/kernels/radix8_ladder.hpp"
 #include "support/immortal.hpp"
 
@@ -64,14 +65,6 @@ std::span<const std::int32_t> groupsOf(std::int64_t n) {
   return buildGroups(n, log2n);
 }
 
-// 1/2^k, exact, so the same value as the division; a division would wait on every inverse call.
-template <class R>
-constexpr std::array<R, 17> kReciprocals = [] {
-  std::array<R, 17> r{};
-  for (int k = 0; k < 17; ++k) r[k] = R(1) / static_cast<R>(std::int64_t{1} << k);
-  return r;
-}();
-
 // The raw kernel behind the span entry's length tests, called straight and inlined into each
 // front end (no spans passed on the stack): at the small sizes the layers in between are a
 // visible part of the transform's time.
@@ -84,8 +77,7 @@ template <class C, class Raw>
   const std::int64_t limit = stageLimit(n, minimum);
   if (limit == 0) return false;
   using R = decltype(C::re);
-  const R scale =
-      inverse ? kReciprocals<R>[std::countr_zero(static_cast<std::uint64_t>(n))] : R(1);
+  const R scale = directionScale<R>(n, inverse);
   return amd64::anySizeKernel(8, static_cast<std::size_t>(minimum), dst, src, twiddle, scratch,
                               groupsOf(n), raw, limit, inverse, scale);
 }
