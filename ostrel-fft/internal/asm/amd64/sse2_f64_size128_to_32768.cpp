@@ -49,8 +49,8 @@ namespace {
 
 template <bool Inv>
 [[gnu::flatten]] bool size32768(std::span<Complex128> dst, std::span<const Complex128> src,
-               std::span<const Complex128> twiddle, std::span<Complex128> scratch,
-               std::span<const std::int64_t> bitrev) {
+                                std::span<const Complex128> twiddle, std::span<Complex128> scratch,
+                                std::span<const std::int64_t> bitrev) {
   constexpr Index n = 32768;
   if (!fits(n, dst, src, twiddle, scratch) || bitrev.size() < n) return false;
   const Plan p{n, Lead::GatherRadix4, bitrev.data(), Tail::ScaleToDst,
