@@ -282,10 +282,7 @@ template <Index N>
 [[gnu::flatten]] void radix4Fixed(float* dst, const float* src, const float* tw, float* scratch,
                                   const std::int64_t* perm, bool plainSpan4, bool inverse,
                                   float scale) {
-  byDirection(inverse, [&](auto inv) {
-    radix4Road<Lanes, decltype(inv)::value>(dst, src, tw, scratch, perm, N, plainSpan4,
-                                            {scale, false});
-  });
+  radix4Member(dst, src, tw, scratch, perm, N, plainSpan4, inverse, scale);
 }
 
 // The staged radix-4 members: up to 4096 points with the size a constant (radix4Fixed).
