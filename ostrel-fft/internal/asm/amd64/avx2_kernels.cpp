@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "ostrel-fft/internal/asm/amd64/avx2_abi.hpp"
 
@@ -34,12 +33,6 @@ struct VecF {
     const __m128i lo = _mm_unpacklo_epi64(ld1(base + 2 * idx[0]), ld1(base + 2 * idx[1]));
     const __m128i hi = _mm_unpacklo_epi64(ld1(base + 2 * idx[2]), ld1(base + 2 * idx[3]));
     return _mm256_castsi256_ps(_mm256_set_m128i(hi, lo));
-  }
-  // The complex value at p in every lane: one broadcasting load.
-  static V dup1(const float* p) {
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return _mm256_castpd_ps(_mm256_set1_pd(d));
   }
   static void st1(float* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
   static void sct(float* base, const std::int64_t* idx, V v) {
@@ -131,7 +124,6 @@ struct VecD {
     _mm_storeu_pd(base + 2 * idx[1], _mm256_extractf128_pd(v, 1));
   }
   static void put(double* p, V v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
-  static V dup1(const double* p) { return _mm256_broadcast_pd(reinterpret_cast<const __m128d*>(p)); }
   // r[2l + i] = value l of y[2i], y[2i + 1].
   static void quads(const V* y, V* r) {
     r[0] = _mm256_permute2f128_pd(y[0], y[1], 0x20);
@@ -204,7 +196,9 @@ constexpr std::int64_t bitrev(std::int64_t i, int bits) {
 // All lanes read element k.
 template <class Tr>
 typename Tr::V bcast(const typename Tr::T* p, std::int64_t k) {
-  return Tr::dup1(p + 2 * k);
+  std::int64_t idx[Tr::L];
+  for (int l = 0; l < Tr::L; ++l) idx[l] = k;
+  return Tr::gat(p, idx);
 }
 
 // Radix-2 on bit-reversed loads: stage of span m multiplies leg 1 of column j by
