@@ -275,7 +275,8 @@ inline void radix2Spans(__m256* v, const float* tw) {
   for (int j = 0; j < M; j += 4) {
     std::int64_t iw[4];
     for (int l = 0; l < 4; ++l) iw[l] = (j + l) * (N / (2 * M));
-    const __m256 w = VecF::gat(tw, iw);
+    // The last span's twiddles are consecutive: one load instead of a gather.
+    const __m256 w = 2 * M == N ? VecF::ld(tw + 2 * j) : VecF::gat(tw, iw);
 #pragma GCC unroll 8
     for (int b = 0; b < N; b += 2 * M)
       twiddled2<Inv>(v[(b + j) / 4], v[(b + M + j) / 4], w, v[(b + j) / 4], v[(b + M + j) / 4]);
