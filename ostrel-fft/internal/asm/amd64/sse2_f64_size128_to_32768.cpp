@@ -12,7 +12,8 @@ namespace ostrel::fft::amd64 {
 using namespace sse2detail;
 using fftypes::Complex128;
 
-static_assert(blockTable(bitrevSSE2Size128Radix2, 4) && blockTable(bitrevSSE2Size256Radix4, 16) &&
+static_assert(blockTable(bitrevSSE2Size128Radix2, 4) && blockTable(bitrevSSE2Size128Radix2, 16) &&
+              blockTable(bitrevSSE2Size256Radix4, 16) &&
               blockTable(bitrevSSE2Size512Radix4Then2, 16) &&
               blockTable(bitrevSSE2Size1024Radix4, 16) &&
               blockTable(bitrevSSE2Size2048Radix4Then2, 16) && blockTable(bitrev4096_r4, 16) &&
