@@ -12,6 +12,13 @@ namespace ostrel::fft::amd64 {
 using namespace sse2detail;
 using fftypes::Complex128;
 
+static_assert(blockTable(bitrevSSE2Size128Radix2, 4) && blockTable(bitrevSSE2Size128Radix2, 16) &&
+              blockTable(bitrevSSE2Size256Radix4, 16) &&
+              blockTable(bitrevSSE2Size512Radix4Then2, 16) &&
+              blockTable(bitrevSSE2Size1024Radix4, 16) &&
+              blockTable(bitrevSSE2Size2048Radix4Then2, 16) && blockTable(bitrev4096_r4, 16) &&
+              blockTable(bitrev8192_m24, 16) && blockTable(bitrev16384_r4, 16));
+
 OSTREL_SSE2_PAIR(SSE2Size128Radix2Complex128Asm,
                  Plan{128, Lead::PermutedRadix2, nullptr, Tail::ScaleInWork, oneTwentyEighth64})
 // Despite its name this pair gathers by bit reversal and runs the fused radix-2 × 2 pass.
@@ -55,7 +62,7 @@ template <bool Inv>
   if (!fits(n, dst, src, twiddle, scratch) || bitrev.size() < n) return false;
   const Plan p{n, Lead::GatherRadix4, bitrev.data(), Tail::ScaleToDst,
                oneThirtyTwoThousandSevenHundredSixtyEighth64};
-  run<Inv>(p, raw(dst), raw(src), raw(twiddle), raw(scratch));
+  run<Inv, PairsAnyTable>(p, raw(dst), raw(src), raw(twiddle), raw(scratch));
   return true;
 }
 

@@ -76,6 +76,8 @@ constexpr auto* size8Rotation = &size8<Inv, Eight::Rotation>;
 template <bool Inv>
 constexpr auto* size8TableMiddle = &size8<Inv, Eight::TableMiddle>;
 
+static_assert(blockTable(bitrevSSE2Size32Radix4Then2, 16) && blockTable(bitrevSSE2Size64Radix4, 16));
+
 }  // namespace
 
 OSTREL_SSE2_PAIR_OF(SSE2Size4Radix4Complex128Asm, size4)

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -90,6 +91,9 @@ struct Pairs {
   static constexpr Index L = 2;
   using First = Lane;
   using Tw = V;
+  // The members' own tables (digit and bit reversal orders) have the block structure the first
+  // passes use (blockTables in sse_body.inc); the 32768-point member's table comes from the caller.
+  static constexpr bool kBlockTables = true;
   static V ld(const double* p) { return V{_mm_loadu_pd(p), _mm_loadu_pd(p + 2)}; }
   static void st(double* p, V v) {
     _mm_storeu_pd(p, v.re);
@@ -142,6 +146,22 @@ struct Pairs {
 };
 
 #include "ostrel-fft/internal/asm/amd64/sse_body.inc"
+
+// Pairs for a table given at run time: each entry read from it.
+struct PairsAnyTable : Pairs {
+  static constexpr bool kBlockTables = false;
+};
+
+// The structure Pairs relies on: entry b + i is entry b plus entry i for blocks of k.
+template <std::size_t N>
+constexpr bool blockTable(const std::array<std::int64_t, N>& t, std::size_t k) {
+  for (std::size_t b = 0; b < N; b += k) {
+    for (std::size_t i = 0; i < k; ++i) {
+      if (t[b + i] != t[b] + t[i]) return false;
+    }
+  }
+  return true;
+}
 
 // Two values of the first pass side by side, one register each. A 16-point transform is a single
 // block of that pass, so its values go to the result as they are, without the two transposes
@@ -248,7 +268,7 @@ void lead(const Plan& p, double* w, const double* src) {
 
 // The whole frame: the radix-4 and the gathered fused radix-2 members take the staged roads; the
 // others run work buffer, lead, twiddled stages by increasing span, inverse factor, copy.
-template <bool Inv>
+template <bool Inv, class Tr = Pairs>
 void run(const Plan& p, double* dst, const double* src, const double* tw, double* scratch) {
   const Index n = p.n;
   const Ending<double> end{p.scale, p.tail == Tail::ScaleToDst};
@@ -261,11 +281,11 @@ void run(const Plan& p, double* dst, const double* src, const double* tw, double
     return;
   }
   if (p.lead == Lead::GatherRadix4) {
-    radix4Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, false, end);
+    radix4Road<Tr, Inv>(dst, src, tw, scratch, p.perm, n, false, end);
     return;
   }
   if (p.lead == Lead::GatherFused) {
-    radix2Road<Pairs, Inv>(dst, src, tw, scratch, p.perm, n, end);
+    radix2Road<Tr, Inv>(dst, src, tw, scratch, p.perm, n, end);
     return;
   }
   double* w = dst == src ? scratch : dst;
