@@ -72,27 +72,50 @@ void prepare(std::int64_t n, bool inverse, std::span<C> dst) {
   return slot.idx;
 }
 
+radix4GroupIndexTable& slotOf(std::int64_t n) {
+  return radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
+}
+
 // The group indices of a valid n.
 std::span<const std::int32_t> groupsOf(std::int64_t n) {
-  auto& slot = radix4GroupIndexTables.value[std::countr_zero(static_cast<std::uint64_t>(n))];
+  auto& slot = slotOf(n);
   if (const std::int32_t* idx = slot.ready.load(std::memory_order_acquire))
     return {idx, static_cast<std::size_t>(n / 4)};
   return buildGroups(slot, n);
 }
 
-// The raw kernel behind the span entry's length tests, called straight and inlined into each
-// front end (no spans passed on the stack): for the small sizes the layers in between cost as
+// The length tests of the span entry, then the raw kernel as the last call (no spans passed on
+// the stack, no registers saved around it): for the small sizes the layers in between cost as
 // much as the transform.
-template <class C, class Raw>
+template <auto Raw, bool Inverse, class C>
+[[gnu::always_inline]] inline bool runWith(std::span<const std::int32_t> groups, std::span<C> dst,
+                                           std::span<const C> src, std::span<const C> twiddle,
+                                           std::span<C> scratch) {
+  if (!amd64::anySizeLengthsOK(4, 16, dst, src, twiddle, scratch, groups)) return false;
+  const auto n = static_cast<std::int64_t>(src.size());
+  using R = decltype(C::re);
+  return Raw(amd64::reals(dst), amd64::reals(src), amd64::reals(twiddle), amd64::reals(scratch),
+             groups.data(), n, radix4AVX2Limit(n), Inverse, directionScale<R>(n, Inverse));
+}
+
+// The first request of a size builds its group indices: out of line, with the span entry's
+// arguments, so that the other requests reach the kernel without a call in between.
+template <auto Raw, bool Inverse, class C>
+[[gnu::noinline]] bool runBuilding(std::span<C> dst, std::span<const C> src,
+                                   std::span<const C> twiddle, std::span<C> scratch) {
+  const auto n = static_cast<std::int64_t>(src.size());
+  return runWith<Raw, Inverse>(buildGroups(slotOf(n), n), dst, src, twiddle, scratch);
+}
+
+template <auto Raw, bool Inverse, class C>
 [[gnu::always_inline]] inline bool frontEnd(std::span<C> dst, std::span<const C> src,
-                                            std::span<const C> twiddle, std::span<C> scratch,
-                                            bool inverse, bool fused, Raw raw) {
+                                            std::span<const C> twiddle, std::span<C> scratch) {
   const auto n = static_cast<std::int64_t>(src.size());
   if (!radix4AVX2SizeOK(n)) return false;
-  using R = decltype(C::re);
-  const R scale = directionScale<R>(n, inverse);
-  return amd64::anySizeKernel(4, 16, dst, src, twiddle, scratch, groupsOf(n), raw,
-                              radix4AVX2Limit(n), inverse, fused, scale);
+  if (const std::int32_t* idx = slotOf(n).ready.load(std::memory_order_acquire))
+    return runWith<Raw, Inverse>({idx, static_cast<std::size_t>(n / 4)}, dst, src, twiddle,
+                                 scratch);
+  return runBuilding<Raw, Inverse>(dst, src, twiddle, scratch);
 }
 
 }  // namespace
@@ -111,19 +134,19 @@ std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
   return groupsOf(n);
 }
 
-#define OSTREL_RADIX4_FRONT_END(name, C, inverse, fused, raw)                   \
+#define OSTREL_RADIX4_FRONT_END(name, C, inverse, raw)                   \
   bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
             std::span<C> scratch) {                                               \
-    return frontEnd<C>(dst, src, twiddle, scratch, inverse, fused, amd64::avx2::raw); \
+    return frontEnd<amd64::avx2::raw, inverse>(dst, src, twiddle, scratch);        \
   }
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, false, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, false, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, true, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, true, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, false, radix4Complex128)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, false, radix4Complex128)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, true, radix4Complex128)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, true, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, radix4Complex64)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, radix4Complex128)
 #undef OSTREL_RADIX4_FRONT_END
 
 }  // namespace ostrel::fft::kernels

@@ -47,17 +47,17 @@ OSTREL_AVX2_CODELET(8, Radix8, Complex128, size8Radix8Complex128)
 bool Radix4Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,
                         std::span<const Complex64> twiddle, std::span<Complex64> scratch,
                         std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
-                        bool fused, float scale) {
+                        bool /*fused*/, float scale) {
   return anySizeKernel(4, 16, dst, src, twiddle, scratch, groups, avx2::radix4Complex64, limit,
-                       inverse, fused, scale);
+                       inverse, scale);
 }
 
 bool Radix4Complex128Asm(std::span<Complex128> dst, std::span<const Complex128> src,
                          std::span<const Complex128> twiddle, std::span<Complex128> scratch,
                          std::span<const std::int32_t> groups, std::int64_t limit, bool inverse,
-                         bool fused, double scale) {
+                         bool /*fused*/, double scale) {
   return anySizeKernel(4, 16, dst, src, twiddle, scratch, groups, avx2::radix4Complex128, limit,
-                       inverse, fused, scale);
+                       inverse, scale);
 }
 
 bool Radix8Complex64Asm(std::span<Complex64> dst, std::span<const Complex64> src,

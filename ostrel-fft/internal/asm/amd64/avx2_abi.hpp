@@ -34,13 +34,15 @@ void size8Radix4Complex128(double* dst, const double* src, const double* tw, dou
 void size8Radix8Complex128(double* dst, const double* src, const double* tw, double* scratch,
                            bool inverse);
 
-// Any-size transforms of n points over the packed twiddle table and the group indices.
-void radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+// Any-size transforms of n points over the packed twiddle table and the group indices. The
+// radix-4 ones return true and take no more stack arguments than the span entries, so that a
+// span entry can end in a jump to them.
+bool radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                     bool fused, float scale);
-void radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
+                     float scale);
+bool radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                      bool fused, double scale);
+                      double scale);
 void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                      float scale);

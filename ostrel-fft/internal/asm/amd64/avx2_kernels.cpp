@@ -549,15 +549,17 @@ void size8Radix8Complex128(double* dst, const double* src, const double* tw, dou
   size8Radix8<VecD, false>(dst, src, tw, inverse);
 }
 
-void radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+bool radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                     bool fused, float scale) {
-  radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, fused, scale);
+                     float scale) {
+  radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, false, scale);
+  return true;
 }
-void radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
+bool radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                      bool fused, double scale) {
-  radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, fused, scale);
+                      double scale) {
+  radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, false, scale);
+  return true;
 }
 void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
