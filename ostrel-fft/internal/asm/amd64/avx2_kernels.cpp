@@ -138,6 +138,11 @@ struct VecD {
     _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
     _mm256_storeu_pd(p + 2 * stride + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
   }
+  // Value l of y[k] to p + 2·(l·stride + k), k < 2: half of stQuads.
+  static void stPairs(double* p, std::int64_t stride, const V* y) {
+    _mm256_storeu_pd(p, _mm256_permute2f128_pd(y[0], y[1], 0x20));
+    _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
+  }
   // Value l of y[k] to rows[l] + 2·k for k < 4.
   static void stRows4(double* const* rows, const V* y) {
     _mm256_storeu_pd(rows[0], _mm256_permute2f128_pd(y[0], y[1], 0x20));
