@@ -134,10 +134,10 @@ std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
   return groupsOf(n);
 }
 
-#define OSTREL_RADIX4_FRONT_END(name, C, inverse, raw)                   \
+#define OSTREL_RADIX4_FRONT_END(name, C, inverse, raw)                            \
   bool name(std::span<C> dst, std::span<const C> src, std::span<const C> twiddle, \
             std::span<C> scratch) {                                               \
-    return frontEnd<amd64::avx2::raw, inverse>(dst, src, twiddle, scratch);        \
+    return frontEnd<amd64::avx2::raw, inverse>(dst, src, twiddle, scratch);       \
   }
 OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, radix4Complex64)
 OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, radix4Complex64)
