@@ -225,13 +225,18 @@ void size8Radix8(float* dst, const float* src, const float* tw, float* scratch, 
 
 // 16 points as 4 × 4: 4-point transforms down the columns, the products of exponent c·q (9 taken
 // as −twiddle[1]), 4-point transforms along the rows, stored straight to dst.
+// The values are read from src itself (every one is in a register before the first store to
+// dst); in place, scratch still receives the input, as this member's callers are told.
 template <bool Inv>
 void size16Radix16(float* dst, const float* src, const float* tw, float* scratch, float scale) {
-  float* w = workBuffer(dst, src, scratch);
-  for (Index i = 0; i < 32; i += 4) _mm_storeu_ps(w + i, _mm_loadu_ps(src + i));
+  if (dst == src) {
+    for (Index i = 0; i < 32; i += 4) _mm_storeu_ps(scratch + i, _mm_loadu_ps(src + i));
+  }
   __m128 y[4][4];  // y[c][q]
+#pragma GCC unroll 4
   for (Index q = 0; q < 4; ++q) {
-    __m128 x0 = load1(w, q), x1 = load1(w, 4 + q), x2 = load1(w, 8 + q), x3 = load1(w, 12 + q);
+    __m128 x0 = load1(src, q), x1 = load1(src, 4 + q), x2 = load1(src, 8 + q);
+    __m128 x3 = load1(src, 12 + q);
     dft4<Lanes, Inv>(x0, x1, x2, x3);
     y[0][q] = x0;
     y[1][q] = x1;
@@ -239,15 +244,19 @@ void size16Radix16(float* dst, const float* src, const float* tw, float* scratch
     y[3][q] = x3;
   }
   const __m128 negAll = _mm_set1_ps(-0.0f);
+#pragma GCC unroll 3
   for (Index c = 1; c < 4; ++c) {
+#pragma GCC unroll 4
     for (Index q = 0; q < 4; ++q) {
       const Index e = c * q;
       __m128 wv = e < 8 ? load1(tw, e) : _mm_xor_ps(load1(tw, e - 8), negAll);
       y[c][q] = mulTw<Inv, Conj::Xor>(y[c][q], wv);
     }
   }
+#pragma GCC unroll 4
   for (Index c = 0; c < 4; ++c) {
     dft4<Lanes, Inv>(y[c][0], y[c][1], y[c][2], y[c][3]);
+#pragma GCC unroll 4
     for (Index d = 0; d < 4; ++d) {
       __m128 v = y[c][d];
       if constexpr (Inv) v = _mm_mul_ps(v, _mm_set1_ps(scale));
