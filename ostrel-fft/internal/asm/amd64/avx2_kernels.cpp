@@ -94,6 +94,9 @@ struct VecF {
   static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
   static V dre(V a) { return _mm256_moveldup_ps(a); }
   static V dim(V a) { return _mm256_movehdup_ps(a); }
+  // dre and dim of the vector at p, each one load that duplicates as it loads.
+  static V dreAt(const float* p) { return _mm256_moveldup_ps(ld(p)); }
+  static V dimAt(const float* p) { return _mm256_movehdup_ps(ld(p)); }
   static V fas(V a, V b, V c) { return _mm256_fmaddsub_ps(a, b, c); }
   static V fsa(V a, V b, V c) { return _mm256_fmsubadd_ps(a, b, c); }
   static V flip(V a, std::int64_t bits) {
@@ -169,6 +172,10 @@ struct VecD {
   static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
   static V dre(V a) { return _mm256_movedup_pd(a); }
   static V dim(V a) { return _mm256_permute_pd(a, 0xF); }
+  // dre and dim of the vector at p, each one load that duplicates as it loads: the imaginary
+  // parts are the even elements from p + 1, so dimAt reads one element past the vector.
+  static V dreAt(const double* p) { return _mm256_movedup_pd(ld(p)); }
+  static V dimAt(const double* p) { return _mm256_movedup_pd(ld(p + 1)); }
   static V fas(V a, V b, V c) { return _mm256_fmaddsub_pd(a, b, c); }
   static V fsa(V a, V b, V c) { return _mm256_fmsubadd_pd(a, b, c); }
   static V flip(V a, std::int64_t re, std::int64_t im) {
