@@ -95,7 +95,7 @@ template <auto Raw, bool Inverse, class C>
   const auto n = static_cast<std::int64_t>(src.size());
   using R = decltype(C::re);
   return Raw(amd64::reals(dst), amd64::reals(src), amd64::reals(twiddle), amd64::reals(scratch),
-             groups.data(), n, radix4AVX2Limit(n), Inverse, directionScale<R>(n, Inverse));
+             groups.data(), n, directionScale<R>(n, Inverse));
 }
 
 // The first request of a size builds its group indices: out of line, with the span entry's
@@ -139,14 +139,16 @@ std::span<const std::int32_t> radix4GroupIndices(std::int64_t n) {
             std::span<C> scratch) {                                               \
     return frontEnd<amd64::avx2::raw, inverse>(dst, src, twiddle, scratch);       \
   }
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, radix4Complex64)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, radix4Complex128)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, radix4Complex128)
-OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false, radix4Complex128)
-OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true, radix4Complex128)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex64, Complex64, false, radix4ForwardComplex64)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex64, Complex64, true, radix4InverseComplex64)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex64, Complex64, false, radix4ForwardComplex64)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex64, Complex64, true, radix4InverseComplex64)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2Complex128, Complex128, false, radix4ForwardComplex128)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2Complex128, Complex128, true, radix4InverseComplex128)
+OSTREL_RADIX4_FRONT_END(forwardRadix4AVX2FusedComplex128, Complex128, false,
+                        radix4ForwardComplex128)
+OSTREL_RADIX4_FRONT_END(inverseRadix4AVX2FusedComplex128, Complex128, true,
+                        radix4InverseComplex128)
 #undef OSTREL_RADIX4_FRONT_END
 
 }  // namespace ostrel::fft::kernels

@@ -43,6 +43,16 @@ bool radix4Complex64(float* dst, const float* src, const float* tw, float* scrat
 bool radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                       double scale);
+// The same for one direction, the stage limit taken from n (n, or n/2 when log2 n is odd): every
+// argument in a register, so a span entry's jump to them passes nothing on the stack.
+bool radix4ForwardComplex64(float* dst, const float* src, const float* tw, float* scratch,
+                            const std::int32_t* groups, std::int64_t n, float scale);
+bool radix4InverseComplex64(float* dst, const float* src, const float* tw, float* scratch,
+                            const std::int32_t* groups, std::int64_t n, float scale);
+bool radix4ForwardComplex128(double* dst, const double* src, const double* tw, double* scratch,
+                             const std::int32_t* groups, std::int64_t n, double scale);
+bool radix4InverseComplex128(double* dst, const double* src, const double* tw, double* scratch,
+                             const std::int32_t* groups, std::int64_t n, double scale);
 void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                      float scale);

@@ -573,6 +573,17 @@ bool radix4Complex128(double* dst, const double* src, const double* tw, double* 
   radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, false, scale);
   return true;
 }
+#define OSTREL_RADIX4_ONE_WAY(name, Tr, inverse)                                               \
+  bool name(Tr::T* dst, const Tr::T* src, const Tr::T* tw, Tr::T* scratch,                      \
+            const std::int32_t* groups, std::int64_t n, Tr::T scale) {                          \
+    radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, scale);                         \
+    return true;                                                                                \
+  }
+OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex64, VecF, false)
+OSTREL_RADIX4_ONE_WAY(radix4InverseComplex64, VecF, true)
+OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex128, VecD, false)
+OSTREL_RADIX4_ONE_WAY(radix4InverseComplex128, VecD, true)
+#undef OSTREL_RADIX4_ONE_WAY
 void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                      float scale) {
