@@ -576,8 +576,7 @@ bool radix4Complex128(double* dst, const double* src, const double* tw, double* 
 #define OSTREL_RADIX4_ONE_WAY(name, Tr, inverse)                                               \
   bool name(Tr::T* dst, const Tr::T* src, const Tr::T* tw, Tr::T* scratch,                      \
             const std::int32_t* groups, std::int64_t n, Tr::T scale) {                          \
-    radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, scale);                         \
-    return true;                                                                                \
+    return radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, scale);                  \
   }
 OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex64, VecF, false)
 OSTREL_RADIX4_ONE_WAY(radix4InverseComplex64, VecF, true)
