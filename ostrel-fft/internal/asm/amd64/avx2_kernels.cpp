@@ -191,6 +191,144 @@ struct VecD {
   }
 };
 
+// The radix-8 ladder's values in its work buffer as blocks of L real parts followed by the same L
+// imaginary parts, so that a product is two multiplications and two fused steps for 2L values and
+// a rotation by ±i only exchanges registers: no shuffles inside the stages. What comes from the
+// caller (source, twiddle tables) is interleaved and split by ldi, what goes to the destination
+// interleaved again by sti. Within a block the lanes keep the order the splitting shuffle gives
+// (SplitRowsF::kOrder, SplitRowsD::kOrder: lane λ holds value kOrder[λ]); every stage works lane
+// by lane, so that order matters only where values enter or leave. Each operation is the
+// interleaved trait's on the same parts, so every value is rounded as there.
+template <class P>
+struct SplitOps {
+  using T = typename P::T;
+  static constexpr int L = P::kBlock;
+  static constexpr int kRegisters = 16;
+  struct V {
+    typename P::R re, im;
+  };
+  static V ld(const T* p) { return {P::ld(p), P::ld(p + L)}; }
+  static void st(T* p, V v) {
+    P::st(p, v.re);
+    P::st(p + L, v.im);
+  }
+  static V ldi(const T* p) {
+    const auto a = P::ld(p), b = P::ld(p + L);
+    return {P::evens(a, b), P::odds(a, b)};
+  }
+  static void sti(T* p, V v) {
+    P::st(p, P::lows(v.re, v.im));
+    P::st(p + L, P::highs(v.re, v.im));
+  }
+  static V set1(T s) { return {P::set1(s), P::set1(s)}; }
+  static V add(V a, V b) { return {P::add(a.re, b.re), P::add(a.im, b.im)}; }
+  static V sub(V a, V b) { return {P::sub(a.re, b.re), P::sub(a.im, b.im)}; }
+  static V mul(V a, V b) { return {P::mul(a.re, b.re), P::mul(a.im, b.im)}; }
+  static V addsub(V a, V b) { return {P::sub(a.re, b.re), P::add(a.im, b.im)}; }
+  static V subadd(V a, V b) { return {P::add(a.re, b.re), P::sub(a.im, b.im)}; }
+  static V fma(V a, V b, V c) { return {P::fma(a.re, b.re, c.re), P::fma(a.im, b.im, c.im)}; }
+  static V fnma(V a, V b, V c) { return {P::fnma(a.re, b.re, c.re), P::fnma(a.im, b.im, c.im)}; }
+  static V fms(V a, V b, V c) { return {P::fms(a.re, b.re, c.re), P::fms(a.im, b.im, c.im)}; }
+  static V swap(V a) { return {a.im, a.re}; }
+  static V dre(V a) { return {a.re, a.re}; }
+  static V dim(V a) { return {a.im, a.im}; }
+  static V fas(V a, V b, V c) { return {P::fms(a.re, b.re, c.re), P::fma(a.im, b.im, c.im)}; }
+  static V fsa(V a, V b, V c) { return {P::fma(a.re, b.re, c.re), P::fms(a.im, b.im, c.im)}; }
+  static V negIm(V a) { return {a.re, P::neg(a.im)}; }
+  static V negRe(V a) { return {P::neg(a.re), a.im}; }
+};
+
+// The parts' operations: the interleaved trait's (ld, st, set1, add, ...) on whole registers of
+// kBlock parts, and evens/odds taking the real and the imaginary parts of the interleaved
+// registers a, b, lows/highs interleaving them back into a and b.
+struct PartsF : VecF {
+  using R = __m256;
+  static constexpr int kBlock = 8;
+  static R evens(R a, R b) { return _mm256_shuffle_ps(a, b, 0x88); }
+  static R odds(R a, R b) { return _mm256_shuffle_ps(a, b, 0xDD); }
+  static R lows(R re, R im) { return _mm256_unpacklo_ps(re, im); }
+  static R highs(R re, R im) { return _mm256_unpackhi_ps(re, im); }
+  static R neg(R a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
+};
+
+struct PartsD : VecD {
+  using R = __m256d;
+  static constexpr int kBlock = 4;
+  static R evens(R a, R b) { return _mm256_unpacklo_pd(a, b); }
+  static R odds(R a, R b) { return _mm256_unpackhi_pd(a, b); }
+  static R lows(R re, R im) { return _mm256_unpacklo_pd(re, im); }
+  static R highs(R re, R im) { return _mm256_unpackhi_pd(re, im); }
+  static R neg(R a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
+};
+
+// VecF whose radix-8 first pass stores its rows as split blocks (the order of SplitF).
+struct SplitRowsF : VecF {
+  static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+  // r[λ] = lane λ of y[0..7]: the 8 × 8 transpose.
+  static void transpose8(const __m256* y, __m256* r) {
+    __m256 t[8], u[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      t[2 * i] = _mm256_unpacklo_ps(y[2 * i], y[2 * i + 1]);
+      t[2 * i + 1] = _mm256_unpackhi_ps(y[2 * i], y[2 * i + 1]);
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < 8; h += 4) {
+      u[h] = _mm256_shuffle_ps(t[h], t[h + 2], 0x44);
+      u[h + 1] = _mm256_shuffle_ps(t[h], t[h + 2], 0xEE);
+      u[h + 2] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0x44);
+      u[h + 3] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0xEE);
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+      r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
+      r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
+    }
+  }
+  // Row l (value l of each y[k]): lane 2l of the transpose its real parts, lane 2l + 1 its
+  // imaginary parts, when the inputs are taken in the block's order.
+  static void stRows8(float* const* rows, const V* y) {
+    V x[8], r[8];
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) x[k] = y[kOrder[k]];
+    transpose8(x, r);
+#pragma GCC unroll 4
+    for (int l = 0; l < 4; ++l) {
+      st(rows[l], r[2 * l]);
+      st(rows[l] + 8, r[2 * l + 1]);
+    }
+  }
+};
+
+// VecD whose radix-8 first pass stores its rows as split blocks (the order of SplitD).
+struct SplitRowsD : VecD {
+  static constexpr int kOrder[4] = {0, 2, 1, 3};
+  // Row l: per block b of four outputs, the 4 × 4 transpose of those outputs in the block's
+  // order gives the real parts in lane 2l and the imaginary parts in lane 2l + 1.
+  static void stRows8(double* const* rows, const V* y) {
+#pragma GCC unroll 2
+    for (int b = 0; b < 2; ++b) {
+      const V* x = y + 4 * b;
+      const V t0 = _mm256_unpacklo_pd(x[kOrder[0]], x[kOrder[1]]);
+      const V t1 = _mm256_unpackhi_pd(x[kOrder[0]], x[kOrder[1]]);
+      const V t2 = _mm256_unpacklo_pd(x[kOrder[2]], x[kOrder[3]]);
+      const V t3 = _mm256_unpackhi_pd(x[kOrder[2]], x[kOrder[3]]);
+      st(rows[0] + 8 * b, _mm256_permute2f128_pd(t0, t2, 0x20));
+      st(rows[0] + 8 * b + 4, _mm256_permute2f128_pd(t1, t3, 0x20));
+      st(rows[1] + 8 * b, _mm256_permute2f128_pd(t0, t2, 0x31));
+      st(rows[1] + 8 * b + 4, _mm256_permute2f128_pd(t1, t3, 0x31));
+    }
+  }
+};
+
+struct SplitF : SplitOps<PartsF> {
+  using Rows = SplitRowsF;
+};
+
+struct SplitD : SplitOps<PartsD> {
+  using Rows = SplitRowsD;
+};
+
 }  // namespace
 
 #include "ostrel-fft/internal/asm/amd64/simd_body.inc"
@@ -586,12 +724,16 @@ OSTREL_RADIX4_ONE_WAY(radix4InverseComplex128, VecD, true)
 void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                      float scale) {
-  radix8Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710677f);
+  // A split block is eight values: the first pass takes n/8 in one.
+  if (n >= 64)
+    radix8Any<SplitF>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710677f);
+  else
+    radix8Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710677f);
 }
 void radix8Complex128(double* dst, const double* src, const double* tw, double* scratch,
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                       double scale) {
-  radix8Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.7071067811865476);
+  radix8Any<SplitD>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.7071067811865476);
 }
 
 // Stage constants: cosines c1.. and sines s1.. of 2πk/R as the kernels store them.
