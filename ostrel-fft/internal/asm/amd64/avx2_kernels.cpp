@@ -213,7 +213,9 @@ struct SplitOps {
     P::st(p + L, v.im);
   }
   static V ldi(const T* p) {
-    const auto a = P::ld(p), b = P::ld(p + L);
+    auto a = P::ld(p), b = P::ld(p + L);
+    // Each half feeds both shuffles: kept in registers, it is loaded once, not folded into both.
+    asm("" : "+x"(a), "+x"(b));
     return {P::evens(a, b), P::odds(a, b)};
   }
   static void sti(T* p, V v) {
