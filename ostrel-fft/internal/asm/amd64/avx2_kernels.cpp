@@ -704,19 +704,18 @@ void size8Radix8Complex128(double* dst, const double* src, const double* tw, dou
 bool radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                      float scale) {
-  radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, false, scale);
-  return true;
+  return radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale);
 }
 bool radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                       double scale) {
-  radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, false, scale);
-  return true;
+  return radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale);
 }
 #define OSTREL_RADIX4_ONE_WAY(name, Tr, inverse)                                               \
   bool name(Tr::T* dst, const Tr::T* src, const Tr::T* tw, Tr::T* scratch,                      \
             const std::int32_t* groups, std::int64_t n, Tr::T scale) {                          \
-    return radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, scale);                  \
+    return radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, radix4StageLimit(n),     \
+                                     scale);                                                    \
   }
 OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex64, VecF, false)
 OSTREL_RADIX4_ONE_WAY(radix4InverseComplex64, VecF, true)
