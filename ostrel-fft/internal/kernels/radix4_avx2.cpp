@@ -20,7 +20,9 @@ bool radix4AVX2SizeOK(std::int64_t n) {
   return n >= 16 && n <= 65536 && (n & (n - 1)) == 0;
 }
 
-std::int64_t radix4AVX2Limit(std::int64_t n) { return amd64::avx2::radix4StageLimit(n); }
+std::int64_t radix4AVX2Limit(std::int64_t n) {
+  return std::countr_zero(static_cast<std::uint64_t>(n)) % 2 == 0 ? n : n / 2;
+}
 
 std::int64_t twiddleSizeRadix4AVX2(std::int64_t n) { return radix4AVX2SizeOK(n) ? n + 4 : 0; }
 std::int64_t twiddleSizeRadix4AVX2Complex128(std::int64_t n) { return twiddleSizeRadix4AVX2(n); }

@@ -43,13 +43,8 @@ bool radix4Complex64(float* dst, const float* src, const float* tw, float* scrat
 bool radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
                       const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                       double scale);
-// The radix-4 stage limit of a power of two n: n when log2 n is even, n/2 when odd (then a radix-2
-// stage ends the transform).
-constexpr std::int64_t radix4StageLimit(std::int64_t n) {
-  return (n & 0x5555555555555555) != 0 ? n : n / 2;
-}
-// The same for one direction, the stage limit taken from n (radix4StageLimit): every argument in
-// a register, so a span entry's jump to them passes nothing on the stack.
+// The same for one direction, the stage limit taken from n (n, or n/2 when log2 n is odd): every
+// argument in a register, so a span entry's jump to them passes nothing on the stack.
 bool radix4ForwardComplex64(float* dst, const float* src, const float* tw, float* scratch,
                             const std::int32_t* groups, std::int64_t n, float scale);
 bool radix4InverseComplex64(float* dst, const float* src, const float* tw, float* scratch,

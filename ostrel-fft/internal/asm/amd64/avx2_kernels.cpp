@@ -711,11 +711,13 @@ bool radix4Complex128(double* dst, const double* src, const double* tw, double* 
                       double scale) {
   return radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale);
 }
+// The limit from n as the kernels' radix4AVX2Limit gives it (n when its bit is at an even
+// position), written here: an instruction-set unit shares no inline function with baseline code.
 #define OSTREL_RADIX4_ONE_WAY(name, Tr, inverse)                                               \
   bool name(Tr::T* dst, const Tr::T* src, const Tr::T* tw, Tr::T* scratch,                      \
             const std::int32_t* groups, std::int64_t n, Tr::T scale) {                          \
-    return radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, radix4StageLimit(n),     \
-                                     scale);                                                    \
+    const std::int64_t limit = (n & 0x5555555555555555) != 0 ? n : n / 2;                       \
+    return radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, limit, scale);           \
   }
 OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex64, VecF, false)
 OSTREL_RADIX4_ONE_WAY(radix4InverseComplex64, VecF, true)
