@@ -16,7 +16,7 @@ template <class Entry>
 class OpRegistry {
  public:
   // Appends a copy of entry and clears sorted. Registering the same level twice gives two
-  // entries. [load thread]
+  // entries. [main-thread & loading]
   void Register(const Entry& entry) {
     std::unique_lock lock(mu);
     entries.push_back(entry);

@@ -6,11 +6,11 @@ namespace ostrel::dsp {
 
 // Registers the biquad block kernels (AVX2, SSE2, portable, in that order), then the vector-math
 // kernels in the same order, whatever the processor supports, and builds the window metadata
-// table. [load thread]
+// table. [main-thread & loading]
 void InitKernels() noexcept;
 
 // Builds the Chebyshev power-basis table; runs after the FFT library's initialisation.
-// [load thread]
+// [main-thread & loading]
 void InitChebyshevTable() noexcept;
 
 }  // namespace ostrel::dsp

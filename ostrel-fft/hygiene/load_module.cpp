@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "harmel/include/vst3/funknown.hpp"
+#include "ostrel-fft/hygiene/factory_object.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -42,14 +42,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ModuleEntry failed\n");
     return 1;
   }
-  auto* f = static_cast<harmel::vst3abi::FUnknown*>(factory());
+  auto* f = static_cast<ostrel::fft::hygiene::FactoryObject*>(factory());
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
   if (f == nullptr) {
     std::fprintf(stderr, "GetPluginFactory returned null\n");
     return 1;
   }
-  f->lpVtbl->release(f);
+  f->table->release(f);
   leave();
   std::printf("loaded in %lld ms\n", static_cast<long long>(ms));
   if (ms < minMs) {

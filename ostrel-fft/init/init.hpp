@@ -6,11 +6,11 @@
 namespace ostrel::fft {
 
 // Sets the counter frequency to 0 and calibrates the cycle counter (a 10 ms busy wait), creates
-// Registry64 then Registry128 (empty), and builds the strategy-name tables. [load thread]
+// Registry64 then Registry128 (empty), and builds the strategy-name tables. [main-thread & loading]
 void InitCycleCounterAndRegistries() noexcept;
 // The same, with next (the library's following load steps) run inside the calibration's 10 ms
 // window, after the registries and names: the load then waits only for what is left of it.
-// Whichever of the two runs first does the work. [load thread]
+// Whichever of the two runs first does the work. [main-thread & loading]
 void InitCycleCounterAndRegistriesAround(void (*next)()) noexcept;
 
 }  // namespace ostrel::fft

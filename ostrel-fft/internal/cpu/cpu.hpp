@@ -43,10 +43,11 @@ Features DetectFeatures();
 std::int64_t ReadCycleCounter();
 
 // Sets the counter frequency to 0 and calibrates the cycle counter by a 10 ms busy wait.
-// [load thread]
+// [main-thread & loading]
 void initCycleCounter();
 // The same, with during() run inside the calibration window: the wait then lasts only what is
-// left of the 10 ms, and the counter is measured over the whole window as before. [load thread]
+// left of the 10 ms, and the counter is measured over the whole window as before.
+// [main-thread & loading]
 void initCycleCounterAround(void (*during)());
 
 // Results of the calibration; nothing in the module reads them.

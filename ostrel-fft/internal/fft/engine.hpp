@@ -40,7 +40,8 @@ extern LeafCodeletFunc<Complex128> leafCodelet128;
 extern CodeletSchedulableFunc codeletSchedulable64;
 extern CodeletSchedulableFunc codeletSchedulable128;
 
-// Stores the portable defaults, then the x86-64 values, into the six variables. [load thread]
+// Stores the portable defaults, then the x86-64 values, into the six variables.
+// [main-thread & loading]
 void initEngineFunctions() noexcept;
 
 // --- Stages ---------------------------------------------------------------------------------

@@ -24,7 +24,7 @@ extern std::array<float, 5> radix11Cos64, radix11Sin64;
 extern std::array<double, 5> radix11Cos128, radix11Sin128;
 
 // The three table initialisers, each filling its radix's tables in both precisions; run once at
-// load in the order 11, 5, 7 by initRadixTables. [load thread]
+// load in the order 11, 5, 7 by initRadixTables. [main-thread & loading]
 void initRadix11Tables() noexcept;
 void initRadix5Tables() noexcept;
 void initRadix7Tables() noexcept;

@@ -59,7 +59,7 @@ void registerAVX512DITCodelets64();
 void registerAVX512DITCodelets128();
 
 // Runs the eight steps above in order. Call exactly once, after the registries exist and the
-// kernel tables are built (InitCodeletRegistration does). [load thread]
+// kernel tables are built (InitCodeletRegistration does). [main-thread & loading]
 void initCodeletRegistry();
 
 // A new copy of the twiddle table entry's function of the direction is called with: the table

@@ -33,7 +33,7 @@ extern std::span<const std::int64_t> bitrevSize65536Radix4;
 // tables and the AVX-512 radix-2 wrappers' tables), the 384-point codelets' 128-point twiddle
 // tables between them, and last the radix-3 coefficients, in that fixed order. A table that is not
 // a permutation of exactly n entries stays empty. Runs once, before any codelet can be reached;
-// later calls do nothing. [load thread]
+// later calls do nothing. [main-thread & loading]
 void initKernelVariables() noexcept;
 
 }  // namespace ostrel::fft::kernels

@@ -24,7 +24,7 @@ std::array<fftypes::Complex64, 132> newDIT384Sub128TwiddleC64(bool inverse) noex
 std::array<fftypes::Complex128, 132> newDIT384Sub128TwiddleC128(bool inverse) noexcept;
 
 // Builds the four tables in the order forward, inverse single precision, then double; part of the
-// kernel tables' build. [load thread]
+// kernel tables' build. [main-thread & loading]
 void initDIT384Sub128Twiddles() noexcept;
 
 }  // namespace ostrel::fft::kernels

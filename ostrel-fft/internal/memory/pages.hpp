@@ -13,7 +13,7 @@ namespace ostrel::fft::memory {
 void PrefaultPages(void* first, std::size_t bytes) noexcept;
 
 // A zero block of bytes (at most 2 MiB) on a 2 MiB boundary, asked to be one huge page and
-// present, never freed; null when the mapping fails. [load thread]
+// present, never freed; null when the mapping fails. [main-thread & loading]
 void* MapHugePageBlock(std::size_t bytes) noexcept;
 
 }  // namespace ostrel::fft::memory

@@ -10,7 +10,7 @@
 
 namespace ostrel::fft::planner {
 
-// Builds strategyAlgorithmNames and algorithmNameStrategies. [load thread]
+// Builds strategyAlgorithmNames and algorithmNameStrategies. [main-thread & loading]
 void InitStrategyNames();
 
 // The name of a strategy ("dit_fallback", "stockham", ...), if it has one. [any-thread]

@@ -78,7 +78,7 @@ class CodeletRegistry {
   CodeletRegistry& operator=(const CodeletRegistry&) = delete;
   ~CodeletRegistry();
 
-  // Publishes the empty snapshot when nothing is published yet. [load thread]
+  // Publishes the empty snapshot when nothing is published yet. [main-thread & loading]
   void Create();
 
   // Adds a copy of e. Nothing is validated. [any-thread, serialised]
@@ -109,7 +109,7 @@ std::unique_ptr<CodeletRegistry<C>> NewCodeletRegistry() {
 extern support::Immortal<CodeletRegistry<fftypes::Complex64>> Registry64;
 extern support::Immortal<CodeletRegistry<fftypes::Complex128>> Registry128;
 
-// Creates Registry64, then Registry128. [load thread]
+// Creates Registry64, then Registry128. [main-thread & loading]
 void InitRegistries();
 
 }  // namespace ostrel::fft::registry

@@ -14,7 +14,8 @@ using registry::DitherField;
 // in index order; MaxAbs starts from |x[0]| and takes a later element only when it is larger.
 const registry::OpEntry& Entry() noexcept;
 
-// Registers Entry() in registry::Global(). Runs once however often it is called. [load thread]
+// Registers Entry() in registry::Global(). Runs once however often it is called.
+// [main-thread & loading]
 void Init() noexcept;
 
 }  // namespace ostrel::vecmath::generic

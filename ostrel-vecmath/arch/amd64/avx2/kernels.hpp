@@ -21,7 +21,8 @@ using registry::DitherField;
 // The entry "avx2" (level 3, priority 20) with all eighteen kernels, whatever the processor.
 const registry::OpEntry& Entry() noexcept;
 
-// Registers Entry() in registry::Global(). Runs once however often it is called. [load thread]
+// Registers Entry() in registry::Global(). Runs once however often it is called.
+// [main-thread & loading]
 void Init() noexcept;
 
 }  // namespace ostrel::vecmath::avx2

@@ -17,7 +17,8 @@ using registry::DitherField;
 // The entry "sse2" (level 1, priority 10) with seventeen kernels: AddScaledBlockInPlace is empty.
 const registry::OpEntry& Entry() noexcept;
 
-// Registers Entry() in registry::Global(). Runs once however often it is called. [load thread]
+// Registers Entry() in registry::Global(). Runs once however often it is called.
+// [main-thread & loading]
 void Init() noexcept;
 
 }  // namespace ostrel::vecmath::sse2

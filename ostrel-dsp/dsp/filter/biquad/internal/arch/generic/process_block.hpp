@@ -15,7 +15,7 @@ using registry::State;
 // Pure and re-entrant.
 State processBlock(const Coefficients& c, double d0, double d1, std::span<double> buf) noexcept;
 
-// Registers "generic" (level 0, priority 0) in registry::Global(); once. [load thread]
+// Registers "generic" (level 0, priority 0) in registry::Global(); once. [main-thread & loading]
 void Init() noexcept;
 
 }  // namespace ostrel::dsp::filter::biquad::arch::generic

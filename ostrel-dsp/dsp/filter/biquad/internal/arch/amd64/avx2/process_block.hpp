@@ -16,7 +16,7 @@ using registry::State;
 // As generic::processBlock. Pure and re-entrant.
 State processBlock(const Coefficients& c, double d0, double d1, std::span<double> buf) noexcept;
 
-// Registers "avx2" (level 3, priority 20) in registry::Global(); once. [load thread]
+// Registers "avx2" (level 3, priority 20) in registry::Global(); once. [main-thread & loading]
 void Init() noexcept;
 
 }  // namespace ostrel::dsp::filter::biquad::arch::avx2

@@ -15,7 +15,7 @@ using registry::State;
 // As generic::processBlock. Pure and re-entrant.
 State processBlock(const Coefficients& c, double d0, double d1, std::span<double> buf) noexcept;
 
-// Registers "sse2" (level 1, priority 10) in registry::Global(); once. [load thread]
+// Registers "sse2" (level 1, priority 10) in registry::Global(); once. [main-thread & loading]
 void Init() noexcept;
 
 }  // namespace ostrel::dsp::filter::biquad::arch::sse2
