@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -59,7 +60,8 @@ std::vector<double> bankRows(const std::vector<uint8_t>& state) {
 //
 // The variant that sends back also puts every value it re-read that differs from its copy into
 // the next block's input changes, at offset 0, as a host does that keeps its own controls in
-// step with the processor.
+// step with the processor, and mirrors its newest values of those to the controller at the
+// tick after.
 class ReReadingHost {
  public:
   ReReadingHost(RoadInstance& module, bool sendsBack) : module_(module), sendsBack_(sendsBack) {
@@ -81,19 +83,39 @@ class ReReadingHost {
     const double v = programValue(program);
     copy[kProgram] = v;
     next_.push_back({kProgram, {{0, v}}});
-    EXPECT_EQ(ui([&] { return module_.SetParamNormalized(kProgram, v); }), vst3abi::kResultOk);
+    set(kProgram, v);
   }
 
   // [audio] One block of 512 samples with the host's automation; what the host queued for it goes
   // first. Nothing may call the host from here.
   void Block(const Queues& automation = {}) {
     FakeParameterChanges in;
-    for (const auto& [id, points] : next_) in.Add(id, points);
-    for (const auto& [id, points] : automation) {
+    // One queue per parameter, its points in offset order, as hosts send them.
+    auto add = [&](vst3abi::ParamID id, const std::vector<FakePoint>& points) {
+      for (FakeParamValueQueue& q : in.queues) {
+        if (q.id != id) continue;
+        q.points.insert(q.points.end(), points.begin(), points.end());
+        std::stable_sort(q.points.begin(), q.points.end(),
+                         [](const FakePoint& a, const FakePoint& b) { return a.offset < b.offset; });
+        return;
+      }
       in.Add(id, points);
+    };
+    for (const auto& [id, points] : next_) add(id, points);
+    for (const auto& [id, points] : sentBack_) add(id, points);
+    for (const auto& [id, points] : automation) {
+      add(id, points);
       copy[id] = points.back().value;
     }
     next_.clear();
+    // What a host mirrors is its newest value of the block: the queue's last point.
+    mirrors_.clear();
+    for (const auto& [id, points] : sentBack_) {
+      for (const FakeParamValueQueue& q : in.queues) {
+        if (q.id == id) mirrors_.push_back({id, {q.points.back()}});
+      }
+    }
+    sentBack_.clear();
     auto& out = outputs_.emplace_back(std::make_unique<FakeParameterChanges>());
     FakeBlock block(512);
     block.data.inputParameterChanges = in.get();
@@ -103,16 +125,17 @@ class ReReadingHost {
     EXPECT_EQ(handler.Calls().size(), before) << "a call into the host from process";
   }
 
-  // [UI] Hands the output changes of the blocks since the last tick to the controller.
+  // [UI] Hands the output changes of the blocks since the last tick to the controller, then
+  // mirrors what it sent back.
   void Tick() {
     for (const auto& out : outputs_) {
       for (const FakeParamValueQueue& q : out->queues) {
-        if (q.points.empty()) continue;
-        EXPECT_EQ(ui([&] { return module_.SetParamNormalized(q.id, q.points.back().value); }),
-                  vst3abi::kResultOk);
+        if (!q.points.empty()) set(q.id, q.points.back().value);
       }
     }
     outputs_.clear();
+    for (const auto& [id, points] : mirrors_) set(id, points.back().value);
+    mirrors_.clear();
   }
 
   void SetProcessing(bool on) { EXPECT_EQ(module_.SetProcessing(on), vst3abi::kResultOk); }
@@ -139,6 +162,10 @@ class ReReadingHost {
     return module_.controller->lpVtbl->setComponentHandler(module_.controller.get(), h);
   }
 
+  void set(vst3abi::ParamID id, double v) {
+    EXPECT_EQ(ui([&] { return module_.SetParamNormalized(id, v); }), vst3abi::kResultOk);
+  }
+
   // One call into the module on the UI thread, then what the module asked for meanwhile.
   template <class F>
   std::invoke_result_t<F&> ui(F&& call) {
@@ -150,7 +177,7 @@ class ReReadingHost {
     reReadAsked_ = false;
     for (vst3abi::ParamID id = 0; id < kParameters; ++id) {
       const double v = module_.GetParamNormalized(id);
-      if (sendsBack_ && v != copy[id]) next_.push_back({id, {{0, v}}});
+      if (sendsBack_ && v != copy[id]) sentBack_.push_back({id, {{0, v}}});
       copy[id] = v;
     }
   }
@@ -158,7 +185,9 @@ class ReReadingHost {
   RoadInstance& module_;
   const bool sendsBack_;
   bool reReadAsked_ = false;
-  Queues next_;  // the host's input changes for the next block
+  Queues next_;      // the host's picks for the next block
+  Queues sentBack_;  // values re-read, for the next block
+  Queues mirrors_;   // values sent back, for the next tick
   std::vector<std::unique_ptr<FakeParameterChanges>> outputs_;  // not yet handed over
 };
 
