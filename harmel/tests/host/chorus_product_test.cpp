@@ -741,27 +741,41 @@ TEST(ChorusProduct, RefusedSampleRatesLeaveTheInstanceWorking) {
 }
 
 // Program changes carried out on the audio thread while the UI thread saves the state: every
-// state is whole. Run it under ThreadSanitizer too.
+// state is whole, and the host hears of the switches only on the UI thread. Run it under
+// ThreadSanitizer too.
 TEST(ChorusProduct, ProgramChangesOnTheAudioThreadRaceWithStateSaves) {
+  CountingHandler handler;
   Chorus chorus;
-  ASSERT_TRUE(chorus.ok() && chorus.Start());
+  ASSERT_TRUE(chorus.ok());
+  const std::thread::id ui = std::this_thread::get_id();
+  std::atomic<int> offThread{0};
+  handler.onRestart = [&](int32_t) { offThread += std::this_thread::get_id() != ui ? 1 : 0; };
+  ASSERT_EQ(chorus.SetHandler(handler.get()), kResultOk);
+  ASSERT_TRUE(chorus.Start());
   std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
   std::thread audio([&] {
     for (int i = 0; !stop.load(); ++i) {
       FakeParameterChanges changes;
       changes.Add(kProgram, {{64, (i % 9) / 8.0}});
       changes.Add(kMix, {{128, (i % 10) / 10.0}});
       chorus.Run(1, 0, &changes);
+      ++blocks;
     }
   });
   int bad = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 300 || blocks.load() < 20; ++i) {
     const std::vector<uint8_t> s = chorus.State();
     if (s.size() != kStateSize || std::memcmp(s.data() + kChunkAt + 8, "PB01", 4) != 0) ++bad;
   }
   stop = true;
   audio.join();
   EXPECT_EQ(bad, 0);
+  (void)chorus.Get(kSpeed);  // tells what the last blocks left
+  EXPECT_FALSE(handler.Calls().empty());
+  EXPECT_EQ(offThread, 0);
+  chorus.Stop();
+  ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
 }
 
 TEST(ChorusProduct, GenericEditionHasNoEditor) {
