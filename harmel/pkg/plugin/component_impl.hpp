@@ -192,8 +192,9 @@ class componentImpl final : public Component {
   // This block leaves its program work to the next (a controller pick is being carried out).
   // [audio-thread]
   bool programsDeferred = false;
-  // [audio-thread, real-time] A switch the block could not announce whole: the host is asked
-  // to read every value again by the next main-thread call.
+  // [audio-thread, real-time] A program switch rewrote the controls: the host is asked to read
+  // every value again by the next main-thread call (only noted here: no call into the host),
+  // once for any number of switches before that call.
   void tellSwitchLater() noexcept;
 
   // Out-parameters of the host's getPoint and getEvent, so the road allocates nothing.

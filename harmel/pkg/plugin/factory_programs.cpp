@@ -113,7 +113,7 @@ bool factoryPrograms::applyPending(std::span<const framework::process::Parameter
                                    vst3abi::IParameterChanges* out, echoFilter* announced) {
   uint32_t w = selection.load();
   const uint32_t pending = w & kSelectionPendingMask;
-  if (pending == 0) return true;
+  if (pending == 0) return false;
   for (const framework::process::ParameterChange& c : changes) {
     if (c.ParamID != list.ParameterID || !index(c.Value)) continue;
     // The host's Program value is newer than a selection the controller made before this
@@ -121,20 +121,18 @@ bool factoryPrograms::applyPending(std::span<const framework::process::Parameter
     // offsets and the pending one is dropped. A failed swap means the controller chose again
     // meanwhile; the next block sees that.
     selection.compare_exchange_strong(w, w & kSelectionProcessing);
-    return true;
+    return false;
   }
-  if (!selection.compare_exchange_strong(w, w & kSelectionProcessing)) return true;
+  if (!selection.compare_exchange_strong(w, w & kSelectionProcessing)) return false;
   keepControlValues();
-  if (!applyIndex(static_cast<int32_t>(pending - 1))) return true;
+  if (!applyIndex(static_cast<int32_t>(pending - 1))) return false;
   // Carried out before the block's first sample; the host's own changes at that moment win.
-  bool told = announceChangedControls(out, 0, changes, 0, announced);
+  announceChangedControls(out, 0, changes, 0, announced);
   const double now = parameter->GetNormalized();
-  if (vst3::addOutputChange(out, list.ParameterID, 0, now)) {
-    if (announced != nullptr) announced->Record(list.ParameterID, now);
-  } else {
-    told = false;
+  if (vst3::addOutputChange(out, list.ParameterID, 0, now) && announced != nullptr) {
+    announced->Record(list.ParameterID, now);
   }
-  return told;
+  return true;
 }
 
 void factoryPrograms::keepControlValues() noexcept {
@@ -142,11 +140,10 @@ void factoryPrograms::keepControlValues() noexcept {
   for (size_t i = 0; i < n; ++i) controlsBefore[i] = controls[i]->GetNormalized();
 }
 
-bool factoryPrograms::announceChangedControls(
+void factoryPrograms::announceChangedControls(
     vst3abi::IParameterChanges* out, int32_t offset,
     std::span<const framework::process::ParameterChange> hostSets, int64_t hostSetsUpTo,
     echoFilter* announced) const noexcept {
-  bool told = true;
   const size_t n = std::min(controls.size(), controlsBefore.size());
   for (size_t i = 0; i < n; ++i) {
     const param::Parameter& control = *controls[i];
@@ -159,13 +156,10 @@ bool factoryPrograms::announceChangedControls(
                  std::isfinite(c.Value);
         });
     if (hostSetsIt) continue;
-    if (vst3::addOutputChange(out, control.ID, offset, now)) {
-      if (announced != nullptr) announced->Record(control.ID, now);
-    } else {
-      told = false;
+    if (vst3::addOutputChange(out, control.ID, offset, now) && announced != nullptr) {
+      announced->Record(control.ID, now);
     }
   }
-  return told;
 }
 
 std::shared_ptr<factoryPrograms> getFactoryPrograms(uintptr_t id) noexcept {

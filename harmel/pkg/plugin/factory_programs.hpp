@@ -77,8 +77,8 @@ class factoryPrograms {
   // drops a pending selection (the road applies the host's programs at their offsets);
   // otherwise a pending selection is carried out before the block's audio and announced in
   // out (see announceChangedControls) together with the new Program value, at offset 0.
-  // announced (when given) records every point the host took. False when a switch could not
-  // be announced whole (no list, or the host refused a queue or a point).
+  // announced (when given) records every point the host took. True when it switched programs
+  // (not for a pick of the program already shown), whether or not out took the announcement.
   bool applyPending(std::span<const framework::process::ParameterChange> changes,
                     vst3abi::IParameterChanges* out,
                     echoFilter* announced = nullptr);
@@ -92,9 +92,9 @@ class factoryPrograms {
   // of each control that differs from what keepControlValues kept, except the controls that a
   // change of hostSets at a sample offset up to hostSetsUpTo gives a value to: the host sets
   // those itself at that moment, and its value wins. Allocates nothing: the points go into the
-  // host's queues. announced (when given) records every point the host took; false when one
-  // was not taken.
-  bool announceChangedControls(vst3abi::IParameterChanges* out, int32_t offset,
+  // host's queues. announced (when given) records every point the host took; a point the host
+  // does not take is left out (the restart that follows every switch tells it all the same).
+  void announceChangedControls(vst3abi::IParameterChanges* out, int32_t offset,
                                std::span<const framework::process::ParameterChange> hostSets,
                                int64_t hostSetsUpTo,
                                echoFilter* announced = nullptr) const noexcept;

@@ -139,12 +139,18 @@ TEST_F(Selection, WhileProcessingIsOnTheLastSelectionWaitsForTheNextBlock) {
   EXPECT_TRUE(processor->applied.empty());
   EXPECT_EQ(programs().selection.load(), kSelectionProcessing | 7);
 
-  programs().applyPending({}, nullptr);
+  EXPECT_TRUE(programs().applyPending({}, nullptr));  // switched, though nothing took the news
   ASSERT_EQ(processor->applied.size(), 1u);
   EXPECT_EQ(processor->applied[0].first, 6);
   EXPECT_EQ(shown(), 6);
   EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
-  programs().applyPending({}, nullptr);  // nothing pending any more
+  EXPECT_FALSE(programs().applyPending({}, nullptr));  // nothing pending any more
+  EXPECT_EQ(processor->applied.size(), 1u);
+
+  // A pick of the program already shown is carried out as nothing.
+  ASSERT_FALSE(programs().selectFromController(norm(6)));
+  EXPECT_FALSE(programs().applyPending({}, nullptr));
+  EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
   EXPECT_EQ(processor->applied.size(), 1u);
 }
 
@@ -159,7 +165,7 @@ TEST_F(Selection, PendingAgainstTheBlocksProgramChanges) {
   // dropped, whether the host names that program or another (the road applies the host's).
   for (const std::vector<ParameterChange>* block : {&same, &different}) {
     ASSERT_FALSE(programs().selectFromController(norm(4)));
-    programs().applyPending(*block, nullptr);
+    EXPECT_FALSE(programs().applyPending(*block, nullptr));
     EXPECT_TRUE(processor->applied.empty());
     EXPECT_EQ(programs().selection.load(), kSelectionProcessing);
   }
@@ -170,7 +176,7 @@ TEST_F(Selection, PendingAgainstTheBlocksProgramChanges) {
                                                                            {&unreadable, 7}};
   for (const auto& [block, program] : carriedOut) {
     ASSERT_FALSE(programs().selectFromController(norm(program)));
-    programs().applyPending(*block, nullptr);
+    EXPECT_TRUE(programs().applyPending(*block, nullptr));
     ASSERT_FALSE(processor->applied.empty());
     EXPECT_EQ(processor->applied.back().first, program);
     EXPECT_EQ(programs().selection.load(), kSelectionProcessing);

@@ -362,7 +362,8 @@ int32_t announcedOffset(int64_t offset, int64_t n) noexcept {
 // One group: the changes that share a sample offset. A program change comes first, so the other
 // parameters' changes at the same offset override what the program set. The controls a program
 // rewrites are announced in the host's output changes at the group's offset, but for those the
-// group sets itself.
+// group sets itself; and the host is asked to read every value again, since some hosts hand
+// output changes only to their controller and keep showing the values from before the switch.
 void applyParameterChanges(componentImpl& c, Context& ctx, std::span<const ParameterChange> group,
                            const automationTarget& automation, vst3abi::IParameterChanges* out) {
   factoryPrograms* programs = c.programs.get();
@@ -385,10 +386,9 @@ void applyParameterChanges(componentImpl& c, Context& ctx, std::span<const Param
     }
     if (switched) {
       const int64_t at = group.front().SampleOffset;
-      if (!programs->announceChangedControls(out, announcedOffset(at, ctx.NumSamples()), group,
-                                             at, c.echoes.get())) {
-        c.tellSwitchLater();
-      }
+      programs->announceChangedControls(out, announcedOffset(at, ctx.NumSamples()), group, at,
+                                        c.echoes.get());
+      c.tellSwitchLater();
     }
   }
   for (const ParameterChange& change : group) {
@@ -484,8 +484,8 @@ support::Error componentImpl::Process(vst3abi::ProcessData* data) {
     // A controller pick carried out at once on another thread: the programs wait a block.
     programsDeferred = programs->switching.load();
     if (!programsDeferred &&
-        !programs->applyPending(ctx.GetParameterChanges(), data->outputParameterChanges,
-                                echoes.get())) {
+        programs->applyPending(ctx.GetParameterChanges(), data->outputParameterChanges,
+                               echoes.get())) {
       tellSwitchLater();
     }
   }

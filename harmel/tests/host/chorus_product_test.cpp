@@ -363,7 +363,8 @@ TEST(ChorusProduct, SelectingProgramsLoadsAndKeepsTheirRows) {
 
 // A host that syncs its controller late: the controller is told of program 3 while processing,
 // then the host's next block brings its own newer values. Those stay; nothing of the late pick
-// comes back later, and the host hears only of what program 1 rewrote behind its back.
+// comes back later, and the host hears only of what program 1 rewrote behind its back: in the
+// block's output changes and by one request to read every value again.
 TEST(ChorusProduct, TheHostsNewerProgramWinsOverAnEarlierControllerPick) {
   constexpr double kHostSpeed = 0.083413;
   for (int c = 0; c < 3; ++c) {
@@ -393,7 +394,7 @@ TEST(ChorusProduct, TheHostsNewerProgramWinsOverAnEarlierControllerPick) {
     }
     EXPECT_EQ(announced(out2), want);
     EXPECT_EQ(announced(out3), std::vector<OutPoint>{});
-    EXPECT_EQ(handler.Calls(), std::vector<std::string>{});
+    EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
     chorus.Stop();
     ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
   }
@@ -541,15 +542,15 @@ TEST(ChorusProduct, EchoesAndLateMirrorsChangeNothing) {
   }
 }
 
-// A switch the host cannot hear of in the block (no output-changes list, or a host that refuses
-// the queue or the point) is told by exactly one restartComponent, from the next main-thread
-// call, never from the audio thread.
-TEST(ChorusProduct, ASwitchTheBlockCannotAnnounceIsToldOnce) {
+// Every switch on the audio thread is told by exactly one restartComponent, from the next
+// main-thread call, never from the audio thread: whether the block's output changes took the
+// announcement, or the host has no such list, refuses the queue or the point.
+TEST(ChorusProduct, EverySwitchOnTheAudioThreadIsToldOnce) {
   vst3abi::IParameterChangesVtbl noQueue = FakeParameterChanges::kVtbl;
   noQueue.addParameterData = [](vst3abi::IParameterChanges*, const vst3abi::ParamID*,
                                 int32_t*) -> vst3abi::IParamValueQueue* { return nullptr; };
-  enum Host { kNoList, kRefusesQueues, kFullQueues };
-  for (Host host : {kNoList, kRefusesQueues, kFullQueues}) {
+  enum Host { kTakesAll, kNoList, kRefusesQueues, kFullQueues };
+  for (Host host : {kTakesAll, kNoList, kRefusesQueues, kFullQueues}) {
     for (bool byAutomation : {false, true}) {
       SCOPED_TRACE(testing::Message() << "host " << host
                                       << (byAutomation ? " automation" : " pick"));
@@ -569,6 +570,7 @@ TEST(ChorusProduct, ASwitchTheBlockCannotAnnounceIsToldOnce) {
         ASSERT_EQ(chorus.Set(kProgram, 4.0 / 8), kResultOk);
       }
       ASSERT_EQ(chorus.Block(&in, host == kNoList ? nullptr : &out), kResultOk);
+      EXPECT_EQ(announced(out).empty(), host != kTakesAll);
       EXPECT_EQ(handler.Calls(), std::vector<std::string>{});  // not from the audio thread
       EXPECT_EQ(chorus.Get(kProgram), 0.5);
       EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
@@ -606,13 +608,18 @@ TEST(ChorusProduct, AControllerPickWithProcessingOffAsksTheHostToReadTheValuesAg
   // The program already shown, and a refused value: nothing to tell.
   ASSERT_EQ(chorus.Set(kProgram, 4.0 / 8), kResultOk);
   EXPECT_EQ(chorus.Set(kProgram, std::nan("")), kResultFalse);
-  // While processing the pick goes into the next block's output changes instead.
+  // While processing the pick goes into the next block's output changes, and the next call
+  // after the block asks again.
   ASSERT_TRUE(chorus.Start());
   ASSERT_EQ(chorus.Set(kProgram, 6.0 / 8), kResultOk);
+  EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
   FakeParameterChanges out;
   ASSERT_EQ(chorus.Block(nullptr, &out), kResultOk);
   EXPECT_FALSE(announced(out).empty());
-  EXPECT_EQ(handler.Calls(), std::vector<std::string>{"restart 4"});
+  reread.clear();
+  EXPECT_EQ(chorus.Get(kProgram), 6.0 / 8);
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 4", "restart 4"}));
+  EXPECT_EQ(reread.size(), 6u);
   chorus.Stop();
   ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
 }
@@ -734,27 +741,41 @@ TEST(ChorusProduct, RefusedSampleRatesLeaveTheInstanceWorking) {
 }
 
 // Program changes carried out on the audio thread while the UI thread saves the state: every
-// state is whole. Run it under ThreadSanitizer too.
+// state is whole, and the host hears of the switches only on the UI thread. Run it under
+// ThreadSanitizer too.
 TEST(ChorusProduct, ProgramChangesOnTheAudioThreadRaceWithStateSaves) {
+  CountingHandler handler;
   Chorus chorus;
-  ASSERT_TRUE(chorus.ok() && chorus.Start());
+  ASSERT_TRUE(chorus.ok());
+  const std::thread::id ui = std::this_thread::get_id();
+  std::atomic<int> offThread{0};
+  handler.onRestart = [&](int32_t) { offThread += std::this_thread::get_id() != ui ? 1 : 0; };
+  ASSERT_EQ(chorus.SetHandler(handler.get()), kResultOk);
+  ASSERT_TRUE(chorus.Start());
   std::atomic<bool> stop{false};
+  std::atomic<int> blocks{0};
   std::thread audio([&] {
     for (int i = 0; !stop.load(); ++i) {
       FakeParameterChanges changes;
       changes.Add(kProgram, {{64, (i % 9) / 8.0}});
       changes.Add(kMix, {{128, (i % 10) / 10.0}});
       chorus.Run(1, 0, &changes);
+      ++blocks;
     }
   });
   int bad = 0;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 300 || blocks.load() < 20; ++i) {
     const std::vector<uint8_t> s = chorus.State();
     if (s.size() != kStateSize || std::memcmp(s.data() + kChunkAt + 8, "PB01", 4) != 0) ++bad;
   }
   stop = true;
   audio.join();
   EXPECT_EQ(bad, 0);
+  (void)chorus.Get(kSpeed);  // tells what the last blocks left
+  EXPECT_FALSE(handler.Calls().empty());
+  EXPECT_EQ(offThread, 0);
+  chorus.Stop();
+  ASSERT_EQ(chorus.SetHandler(nullptr), kResultOk);
 }
 
 TEST(ChorusProduct, GenericEditionHasNoEditor) {

@@ -237,8 +237,9 @@ TEST_F(Controller, AStateWithAnotherLatencyTellsTheHost) {
   EXPECT_EQ(handler.refs, 0);
 }
 
-// A program the host switches in a block changes the latency: the audio thread only notes it,
-// and the next main-thread call into the instance tells the host, once.
+// A program the host switches in a block changes the latency: the audio thread only notes it
+// and the switch, and the next main-thread call into the instance tells the host of both, once,
+// the latency first.
 TEST_F(Controller, ALatencyChangeOnTheAudioThreadIsToldByTheNextMainThreadCall) {
   CountingHandler handler;
   ASSERT_EQ(e()->lpVtbl->setComponentHandler(e(), handler.get()), vst3abi::kResultOk);
@@ -251,9 +252,9 @@ TEST_F(Controller, ALatencyChangeOnTheAudioThreadIsToldByTheNextMainThreadCall) 
   ASSERT_EQ(in.processor->lpVtbl->process(in.processor.get(), &block.data), vst3abi::kResultOk);
   EXPECT_TRUE(handler.Calls().empty());
   EXPECT_EQ(in.processor->lpVtbl->getLatencySamples(in.processor.get()), 0u);
-  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8"}));
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8", "restart 4"}));
   (void)in.Get(binding::kGain);
-  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8"}));
+  EXPECT_EQ(handler.Calls(), (std::vector<std::string>{"restart 8", "restart 4"}));
   EXPECT_EQ(handler.refs, 1);
   ASSERT_EQ(in.SetProcessing(false), vst3abi::kResultOk);
   ASSERT_EQ(e()->lpVtbl->setComponentHandler(e(), nullptr), vst3abi::kResultOk);

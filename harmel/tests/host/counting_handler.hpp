@@ -31,6 +31,8 @@ class CountingHandler {
   vst3abi::tresult dirtyAnswer = vst3abi::kResultOk;
   // Runs inside restartComponent, as a host that reads the values again at once does.
   std::function<void(int32_t flags)> onRestart;
+  // Runs inside performEdit, as a host that takes the edit into its own values does.
+  std::function<void(vst3abi::ParamID id, vst3abi::ParamValue v)> onPerformEdit;
 
   // "begin ID", "perform ID VALUE", "end ID", "restart FLAGS", "dirty STATE", in call order.
   std::vector<std::string> Calls() {
@@ -100,6 +102,7 @@ class CountingHandler {
   static vst3abi::tresult performEdit(vst3abi::IComponentHandler* p, vst3abi::ParamID id,
                                       vst3abi::ParamValue v) {
     of(p)->note(support::Sprintf("perform %d %v", id, v));
+    if (of(p)->onPerformEdit) of(p)->onPerformEdit(id, v);
     return vst3abi::kResultOk;
   }
   static vst3abi::tresult endEdit(vst3abi::IComponentHandler* p, vst3abi::ParamID id) {
