@@ -167,10 +167,13 @@ int32_t GoEditControllerSetParamNormalized(uintptr_t id, uint32_t paramID, doubl
   });
 }
 
+// Asked by the component object's interface query, which a host may make on any thread.
 int32_t GoHasMIDIControllerMapping(uintptr_t id) noexcept {
-  return withComponent<int32_t>("GoHasMIDIControllerMapping", id, 0, 0, [&](componentWrapper& e) {
-    return dynamic_cast<MIDIControllerMapper*>(processorOf(e)) != nullptr ? 1 : 0;
-  });
+  return detail::withComponentOn<int32_t>(
+      detail::entryThread::any, "GoHasMIDIControllerMapping", id, 0, 0,
+      [&](componentWrapper& e) {
+        return dynamic_cast<MIDIControllerMapper*>(processorOf(e)) != nullptr ? 1 : 0;
+      });
 }
 
 int32_t GoGetMIDIControllerAssignment(uintptr_t id, int32_t busIndex, int16_t channel,

@@ -177,9 +177,11 @@ factoryPrograms* programsOf(componentWrapper& e) noexcept {
 }
 }  // namespace
 
+// The component object's interface query asks this, and a host may query on any thread: the
+// frame neither sends a restart nor frees.
 int32_t GoFactoryProgramListCount(uintptr_t id) noexcept {
-  return detail::withComponent<int32_t>(
-      "GoFactoryProgramListCount", id, 0, 0,
+  return detail::withComponentOn<int32_t>(
+      detail::entryThread::any, "GoFactoryProgramListCount", id, 0, 0,
       [&](componentWrapper& e) -> int32_t { return programsOf(e) != nullptr ? 1 : 0; });
 }
 

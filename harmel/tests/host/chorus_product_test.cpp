@@ -741,7 +741,8 @@ TEST(ChorusProduct, RefusedSampleRatesLeaveTheInstanceWorking) {
 }
 
 // Program changes carried out on the audio thread while the UI thread saves the state: every
-// state is whole, and the host hears of the switches only on the UI thread. Run it under
+// state is whole, and the host hears of the switches only on the UI thread, even when the audio
+// thread queries interfaces. Run it under
 // ThreadSanitizer too.
 TEST(ChorusProduct, ProgramChangesOnTheAudioThreadRaceWithStateSaves) {
   CountingHandler handler;
@@ -760,6 +761,9 @@ TEST(ChorusProduct, ProgramChangesOnTheAudioThreadRaceWithStateSaves) {
       changes.Add(kProgram, {{64, (i % 9) / 8.0}});
       changes.Add(kMix, {{128, (i % 10) / 10.0}});
       chorus.Run(1, 0, &changes);
+      // Interface queries may come on any thread; one that owes a restart must not send it.
+      EXPECT_TRUE(query<vst3abi::IUnitInfo>(chorus.component.get(), vst3abi::IUnitInfo_iid));
+      (void)query<vst3abi::IMidiMapping>(chorus.component.get(), vst3abi::IMidiMapping_iid);
       ++blocks;
     }
   });
