@@ -48,11 +48,83 @@ struct readTable {
   alignas(64) float centre[kernelBlock];
 };
 
-template <class VT, class VS>
+// With RUNS, pass 1 of one channel copies the centre taps in bulk and runs between the wraps of
+// the write index (readOneDelayLine); otherwise readDelayLines does everything sample by sample.
+template <class VT, class VS, bool RUNS = false>
 struct kernel {
   static constexpr int NT = VT::lanes;
   static constexpr int NS = VS::lanes;
   static_assert(kernelBlock % NS == 0);
+
+  // The voices' phasors in G groups of NT lanes: lane l of group g is voice g * Q + l % Q of
+  // channel l / Q, Q = NT / C. readDelayLines, which the AVX-512 unit runs, keeps these steps
+  // and lfoStep's written out in place, so that unit compiles as it did.
+  template <int STAGES, int C, int G>
+  static void loadPhasors(channelRun* const* r, typename VT::D (&sine)[G],
+                          typename VT::D (&cosine)[G], typename VT::D (&stepSine)[G],
+                          typename VT::D (&stepCosine)[G]) noexcept {
+    constexpr int Q = NT / C;
+    for (int g = 0; g < G; ++g) {
+      alignas(64) double lane[4][NT];
+      for (int l = 0; l < NT; ++l) {
+        const int v = g * Q + l % Q;
+        const double* const voices = r[l / Q]->voices;
+        // Lanes past the active voices run a still phasor and are never stored back.
+        for (int k = 0; k < 4; ++k) lane[k][l] = v < STAGES ? voices[4 * v + k] : 0.0;
+      }
+      sine[g] = VT::load(lane[0]);
+      cosine[g] = VT::load(lane[1]);
+      stepSine[g] = VT::load(lane[2]);
+      stepCosine[g] = VT::load(lane[3]);
+    }
+  }
+  template <int STAGES, int C, int G>
+  static void storePhasors(channelRun* const* r, const typename VT::D (&sine)[G],
+                           const typename VT::D (&cosine)[G]) noexcept {
+    constexpr int Q = NT / C;
+    for (int g = 0; g < G; ++g) {
+      alignas(64) double lane[2][NT];
+      VT::store(lane[0], sine[g]);
+      VT::store(lane[1], cosine[g]);
+      for (int l = 0; l < NT; ++l) {
+        const int v = g * Q + l % Q;
+        if (v < STAGES) {
+          r[l / Q]->voices[4 * v] = lane[0][l];
+          r[l / Q]->voices[4 * v + 1] = lane[1][l];
+        }
+      }
+    }
+  }
+
+  // The constants of the tap positions for delay size S.
+  struct tapConstants {
+    typename VT::D one, halfSpan, four, half, zero, top;
+    explicit tapConstants(int size)
+        : one(VT::set1(1.0)),
+          halfSpan(VT::set1(static_cast<double>(size) * 0.5)),
+          four(VT::set1(4.0)),
+          half(VT::set1(0.5)),
+          zero(VT::set1(0.0)),
+          top(VT::set1(static_cast<double>(size + 4))) {}
+  };
+
+  // One sample of a group's LFOs: advances the phasors and gives the tap offsets m and their
+  // fractions t.
+  static typename VT::I lfoStep(const tapConstants& k, typename VT::D& sine,
+                                typename VT::D& cosine, typename VT::D stepSine,
+                                typename VT::D stepCosine, typename VT::F& t) noexcept {
+    using D = typename VT::D;
+    const D s = VT::sub(VT::mul(sine, stepCosine), VT::mul(cosine, stepSine));
+    const D c = VT::add(VT::mul(sine, stepSine), VT::mul(cosine, stepCosine));
+    sine = s;
+    cosine = c;
+    const D h = VT::add(VT::mul(VT::sub(k.one, s), k.halfSpan), k.four);
+    // max first: it answers its second operand for a NaN, as the per-sample form does.
+    const D y = VT::min(VT::max(VT::sub(h, k.half), k.zero), k.top);
+    const typename VT::I m = VT::roundToInt(y);
+    t = VT::narrow(VT::sub(h, VT::toDouble(m)));
+    return m;
+  }
 
   // Pass 1 for STAGES voices of C channels at once (1, or 2 with four lanes per channel):
   // groups of NT lanes, Q = NT / C voices of each channel to a group.
@@ -166,6 +238,71 @@ struct kernel {
         }
       }
     }
+  }
+
+  // Pass 1 for STAGES voices of one channel, as readDelayLines with C = 1. Between the wraps of
+  // the write index the loop needs no wrap test. The centre tap trails the write index by a
+  // fixed distance in the ring, so its cells are the ring's before the block up to the first
+  // cell the block writes, and the block's own input from there on.
+  template <int STAGES>
+  static void readOneDelayLine(channelRun& r, const float* in, int count,
+                               readTable<STAGES>& out) noexcept {
+    constexpr int G = (STAGES + NT - 1) / NT;
+    using D = typename VT::D;
+    using I = typename VT::I;
+    channelRun* const one[1] = {&r};
+    D sine[G], cosine[G], stepSine[G], stepCosine[G];
+    loadPhasors<STAGES, 1>(one, sine, cosine, stepSine, stepCosine);
+
+    const int size = r.delaySize;
+    const int end = size + 8;
+    const int period = size + 4;
+    float* const b = r.buffer;
+    int input = r.input;
+
+    {
+      const int behind = r.dry >= input ? r.dry - input : r.dry - input + period;
+      const int old = count < period - behind ? count : period - behind;
+      const int first = old < end - r.dry ? old : end - r.dry;
+      for (int j = 0; j < first; ++j) out.centre[j] = b[r.dry + j];
+      for (int j = first; j < old; ++j) out.centre[j] = b[kernelGuard + j - first];
+      for (int j = old; j < count; ++j) out.centre[j] = in[j - old];
+      r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
+    }
+
+    const tapConstants k(size);
+    const I last = VT::set1i(end - 1);
+    const I wrap = VT::set1i(period);
+    const I step = VT::set1i(1);
+    for (int j = 0; j < count;) {
+      const int stop = count - j < end - input ? count : j + end - input;
+      I at = VT::set1i(input);
+      for (; j < stop; ++j) {
+        unrolled<G>([&](auto group) {
+          constexpr int g = decltype(group)::value;
+          typename VT::F t;
+          const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
+          VT::storeFraction(out.fraction[0][j], kernelBlock * 4, g, t);
+          const I pos = VT::addi(m, at);
+          alignas(32) std::int32_t tap[NT];
+          VT::storei(tap, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
+          constexpr int active = STAGES - g * NT < NT ? STAGES - g * NT : NT;
+          unrolled<active>([&](auto voice) {
+            constexpr int l = decltype(voice)::value;
+            VS::copy4(out.window[g * NT + l][j], b + tap[l] - 4);
+          });
+        });
+        b[input++] = in[j];
+        at = VT::addi(at, step);
+      }
+      if (input == end) {
+        for (int k = 0; k < kernelGuard; ++k) b[k] = b[end - kernelGuard + k];
+        input = kernelGuard;
+      }
+    }
+
+    r.input = input;
+    storePhasors<STAGES, 1>(one, sine, cosine);
   }
 
   // Pass 2 for samples [0, padded), padded a multiple of NS.
@@ -283,7 +420,11 @@ struct kernel {
       const int count = frames - done < kernelBlock ? static_cast<int>(frames - done) : kernelBlock;
       const float* blockIn[C];
       for (int c = 0; c < C; ++c) blockIn[c] = in[c] + done;
-      readDelayLines<STAGES, C>(r, blockIn, count, tables);
+      if constexpr (RUNS && C == 1) {
+        readOneDelayLine<STAGES>(*r[0], blockIn[0], count, table[0]);
+      } else {
+        readDelayLines<STAGES, C>(r, blockIn, count, tables);
+      }
       for (int c = 0; c < C; ++c) mixAndShape<STAGES>(*r[c], out[c] + done, count, table[c]);
       done += static_cast<std::size_t>(count);
     }
@@ -318,8 +459,8 @@ void withStages(int stages, Fn&& f) {
 // Both channels: LFOs in VFew lanes for up to VFew::lanes voices and in VMany lanes above,
 // everything per sample in VS lanes. With VPair (eight lanes) and together set, up to four
 // voices of both channels share one vector in pass 1; otherwise the left channel runs over
-// all frames before the right.
-template <class VFew, class VMany, class VS, class VPair = void>
+// all frames before the right. RUNS: pass 1's schedule, as for kernel.
+template <class VFew, class VMany, class VS, class VPair = void, bool RUNS = false>
 void runStereo(channelRun* r, const float* const* in, float* const* out, std::size_t frames,
                bool together) noexcept {
   static_assert(VMany::lanes >= VFew::lanes);
@@ -329,7 +470,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
       withStages(r[0].stages, [&](auto stages) {
         constexpr int n = decltype(stages)::value;
         if constexpr (2 * n <= VPair::lanes) {
-          kernel<VPair, VS>::template run<n, 2>(both, in, out, frames);
+          kernel<VPair, VS, RUNS>::template run<n, 2>(both, in, out, frames);
         }
       });
       return;
@@ -340,7 +481,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
     withStages(r[c].stages, [&](auto stages) {
       constexpr int n = decltype(stages)::value;
       using V = std::conditional_t<n <= VFew::lanes, VFew, VMany>;
-      kernel<V, VS>::template run<n, 1>(one, &in[c], &out[c], frames);
+      kernel<V, VS, RUNS>::template run<n, 1>(one, &in[c], &out[c], frames);
     });
   }
 }
