@@ -48,17 +48,18 @@ struct readTable {
   alignas(64) float centre[kernelBlock];
 };
 
-// With RUNS, pass 1 of one channel copies the centre taps in bulk and runs between the wraps of
-// the write index (readOneDelayLine); otherwise readDelayLines does everything sample by sample.
-template <class VT, class VS, bool RUNS = false>
+// The schedule beyond the lanes: with RUNS, pass 1 of one channel copies the centre taps in bulk
+// and runs between the wraps of the write index (readOneDelayLine); otherwise readDelayLines does
+// everything sample by sample. Pass 2 takes K groups of NS samples side by side: the rounding
+// after every voice makes each group one chain, and independent chains overlap.
+template <class VT, class VS, int K = 1, bool RUNS = false>
 struct kernel {
   static constexpr int NT = VT::lanes;
   static constexpr int NS = VS::lanes;
-  static_assert(kernelBlock % NS == 0);
+  static_assert(kernelBlock % (NS * K) == 0);
 
   // The voices' phasors in G groups of NT lanes: lane l of group g is voice g * Q + l % Q of
-  // channel l / Q, Q = NT / C. readDelayLines, which the AVX-512 unit runs, keeps these steps
-  // and lfoStep's written out in place, so that unit compiles as it did.
+  // channel l / Q, Q = NT / C.
   template <int STAGES, int C, int G>
   static void loadPhasors(channelRun* const* r, typename VT::D (&sine)[G],
                           typename VT::D (&cosine)[G], typename VT::D (&stepSine)[G],
@@ -138,30 +139,13 @@ struct kernel {
     using D = typename VT::D;
     using I = typename VT::I;
     D sine[G], cosine[G], stepSine[G], stepCosine[G];
-    for (int g = 0; g < G; ++g) {
-      alignas(64) double lane[4][NT];
-      for (int l = 0; l < NT; ++l) {
-        const int v = g * Q + l % Q;
-        const double* const voices = r[l / Q]->voices;
-        // Lanes past the active voices run a still phasor and are never stored back.
-        for (int k = 0; k < 4; ++k) lane[k][l] = v < STAGES ? voices[4 * v + k] : 0.0;
-      }
-      sine[g] = VT::load(lane[0]);
-      cosine[g] = VT::load(lane[1]);
-      stepSine[g] = VT::load(lane[2]);
-      stepCosine[g] = VT::load(lane[3]);
-    }
+    loadPhasors<STAGES, C>(r, sine, cosine, stepSine, stepCosine);
 
     // The channels share their delay size, so the constants serve all lanes.
     const int size = r[0]->delaySize;
     const int end = size + 8;
     const int period = size + 4;
-    const D one = VT::set1(1.0);
-    const D halfSpan = VT::set1(static_cast<double>(size) * 0.5);
-    const D four = VT::set1(4.0);
-    const D half = VT::set1(0.5);
-    const D zero = VT::set1(0.0);
-    const D top = VT::set1(static_cast<double>(period));
+    const tapConstants k(size);
     const I last = VT::set1i(end - 1);
     const I wrap = VT::set1i(period);
     float* buffer[C];
@@ -186,15 +170,8 @@ struct kernel {
       }
       unrolled<G>([&](auto group) {
         constexpr int g = decltype(group)::value;
-        const D s = VT::sub(VT::mul(sine[g], stepCosine[g]), VT::mul(cosine[g], stepSine[g]));
-        const D c = VT::add(VT::mul(sine[g], stepSine[g]), VT::mul(cosine[g], stepCosine[g]));
-        sine[g] = s;
-        cosine[g] = c;
-        const D h = VT::add(VT::mul(VT::sub(one, s), halfSpan), four);
-        // max first: it answers its second operand for a NaN, as the per-sample form does.
-        const D y = VT::min(VT::max(VT::sub(h, half), zero), top);
-        const I m = VT::roundToInt(y);
-        const typename VT::F t = VT::narrow(VT::sub(h, VT::toDouble(m)));
+        typename VT::F t;
+        const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
         if constexpr (C == 1) {
           VT::storeFraction(out[0]->fraction[0][j], kernelBlock * 4, g, t);
         } else {
@@ -226,18 +203,7 @@ struct kernel {
       r[c]->input = input[c];
       r[c]->dry = dry[c];
     }
-    for (int g = 0; g < G; ++g) {
-      alignas(64) double lane[2][NT];
-      VT::store(lane[0], sine[g]);
-      VT::store(lane[1], cosine[g]);
-      for (int l = 0; l < NT; ++l) {
-        const int v = g * Q + l % Q;
-        if (v < STAGES) {
-          r[l / Q]->voices[4 * v] = lane[0][l];
-          r[l / Q]->voices[4 * v + 1] = lane[1][l];
-        }
-      }
-    }
+    storePhasors<STAGES, C>(r, sine, cosine);
   }
 
   // Pass 1 for STAGES voices of one channel, as readDelayLines with C = 1. Between the wraps of
@@ -274,7 +240,11 @@ struct kernel {
     const I last = VT::set1i(end - 1);
     const I wrap = VT::set1i(period);
     const I step = VT::set1i(1);
+    // Each run first steps the LFOs and forms the tap positions, a loop that never touches the
+    // delay line, then copies the windows while it writes the input.
+    alignas(32) std::int32_t tap[kernelBlock][G * NT];
     for (int j = 0; j < count;) {
+      const int start = j;
       const int stop = count - j < end - input ? count : j + end - input;
       I at = VT::set1i(input);
       for (; j < stop; ++j) {
@@ -284,16 +254,16 @@ struct kernel {
           const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
           VT::storeFraction(out.fraction[0][j], kernelBlock * 4, g, t);
           const I pos = VT::addi(m, at);
-          alignas(32) std::int32_t tap[NT];
-          VT::storei(tap, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
-          constexpr int active = STAGES - g * NT < NT ? STAGES - g * NT : NT;
-          unrolled<active>([&](auto voice) {
-            constexpr int l = decltype(voice)::value;
-            VS::copy4(out.window[g * NT + l][j], b + tap[l] - 4);
-          });
+          VT::storei(tap[j] + g * NT, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
+        });
+        at = VT::addi(at, step);
+      }
+      for (j = start; j < stop; ++j) {
+        unrolled<STAGES>([&](auto voice) {
+          constexpr int v = decltype(voice)::value;
+          VS::copy4(out.window[v][j], b + tap[j][v] - 4);
         });
         b[input++] = in[j];
-        at = VT::addi(at, step);
       }
       if (input == end) {
         for (int k = 0; k < kernelGuard; ++k) b[k] = b[end - kernelGuard + k];
@@ -305,10 +275,11 @@ struct kernel {
     storePhasors<STAGES, 1>(one, sine, cosine);
   }
 
-  // Pass 2 for samples [0, padded), padded a multiple of NS.
+  // Pass 2 for samples [0, padded), padded a multiple of NS * K: the Hermite values and the
+  // voice sum, K groups at a time.
   template <int STAGES>
   static void sum(const channelRun& r, int padded, const readTable<STAGES>& table,
-                  float* mixed) noexcept {
+                            float* mixed) noexcept {
     using D = typename VS::D;
     using F = typename VS::F;
     const D dryGain = VS::set1(1 - r.mix);
@@ -317,26 +288,33 @@ struct kernel {
     const D oneAndHalf = VS::set1(1.5);
     const D twoAndHalf = VS::set1(2.5);
     constexpr int quads = (STAGES + 3) / 4;
-    for (int j = 0; j < padded; j += NS) {
-      F out = VS::narrow(VS::mul(dryGain, VS::widen(VS::loadf(table.centre + j))));
-      D fraction[quads * 4];
-      for (int q = 0; q < quads; ++q) {
-        VS::windows(table.fraction[q][j], fraction[4 * q], fraction[4 * q + 1], fraction[4 * q + 2],
-                    fraction[4 * q + 3]);
+    for (int j0 = 0; j0 < padded; j0 += NS * K) {
+      F out[K];
+      D fraction[K][quads * 4];
+      for (int k = 0; k < K; ++k) {
+        const int j = j0 + k * NS;
+        out[k] = VS::narrow(VS::mul(dryGain, VS::widen(VS::loadf(table.centre + j))));
+        for (int q = 0; q < quads; ++q) {
+          VS::windows(table.fraction[q][j], fraction[k][4 * q], fraction[k][4 * q + 1],
+                      fraction[k][4 * q + 2], fraction[k][4 * q + 3]);
+        }
       }
       for (int v = 0; v < STAGES; ++v) {
-        D xm1, x0, x1, x2;
-        VS::windows(table.window[v][j], xm1, x0, x1, x2);
-        const D t = fraction[v];
-        const D c1 = VS::mul(VS::sub(x1, xm1), half);
-        const D c2 = VS::sub(VS::add(VS::add(x1, x1), VS::sub(xm1, VS::mul(twoAndHalf, x0))),
-                             VS::mul(half, x2));
-        const D c3 = VS::add(VS::mul(VS::sub(x0, x1), oneAndHalf), VS::mul(VS::sub(x2, xm1), half));
-        const D value =
-            VS::add(VS::mul(VS::add(VS::mul(VS::add(VS::mul(c3, t), c2), t), c1), t), x0);
-        out = VS::narrow(VS::add(VS::widen(out), VS::mul(value, stageMix)));
+        for (int k = 0; k < K; ++k) {
+          D xm1, x0, x1, x2;
+          VS::windows(table.window[v][j0 + k * NS], xm1, x0, x1, x2);
+          const D t = fraction[k][v];
+          const D c1 = VS::mul(VS::sub(x1, xm1), half);
+          const D c2 = VS::sub(VS::add(VS::add(x1, x1), VS::sub(xm1, VS::mul(twoAndHalf, x0))),
+                               VS::mul(half, x2));
+          const D c3 =
+              VS::add(VS::mul(VS::sub(x0, x1), oneAndHalf), VS::mul(VS::sub(x2, xm1), half));
+          const D value =
+              VS::add(VS::mul(VS::add(VS::mul(VS::add(VS::mul(c3, t), c2), t), c1), t), x0);
+          out[k] = VS::narrow(VS::add(VS::widen(out[k]), VS::mul(value, stageMix)));
+        }
       }
-      VS::storef(mixed + j, out);
+      for (int k = 0; k < K; ++k) VS::storef(mixed + j0 + k * NS, out[k]);
     }
   }
 
@@ -386,7 +364,7 @@ struct kernel {
   template <int STAGES>
   static void mixAndShape(const channelRun& r, float* out, int count,
                           readTable<STAGES>& table) noexcept {
-    const int padded = (count + NS - 1) / NS * NS;
+    const int padded = (count + NS * K - 1) / (NS * K) * (NS * K);
     for (int j = count; j < padded; ++j) {
       table.centre[j] = 0;
       for (int v = 0; v < STAGES; ++v) {
@@ -459,8 +437,8 @@ void withStages(int stages, Fn&& f) {
 // Both channels: LFOs in VFew lanes for up to VFew::lanes voices and in VMany lanes above,
 // everything per sample in VS lanes. With VPair (eight lanes) and together set, up to four
 // voices of both channels share one vector in pass 1; otherwise the left channel runs over
-// all frames before the right. RUNS: pass 1's schedule, as for kernel.
-template <class VFew, class VMany, class VS, class VPair = void, bool RUNS = false>
+// all frames before the right. K and RUNS: the schedule, as for kernel.
+template <class VFew, class VMany, class VS, class VPair = void, int K = 1, bool RUNS = false>
 void runStereo(channelRun* r, const float* const* in, float* const* out, std::size_t frames,
                bool together) noexcept {
   static_assert(VMany::lanes >= VFew::lanes);
@@ -470,7 +448,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
       withStages(r[0].stages, [&](auto stages) {
         constexpr int n = decltype(stages)::value;
         if constexpr (2 * n <= VPair::lanes) {
-          kernel<VPair, VS, RUNS>::template run<n, 2>(both, in, out, frames);
+          kernel<VPair, VS, K, RUNS>::template run<n, 2>(both, in, out, frames);
         }
       });
       return;
@@ -481,7 +459,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
     withStages(r[c].stages, [&](auto stages) {
       constexpr int n = decltype(stages)::value;
       using V = std::conditional_t<n <= VFew::lanes, VFew, VMany>;
-      kernel<V, VS, RUNS>::template run<n, 1>(one, &in[c], &out[c], frames);
+      kernel<V, VS, K, RUNS>::template run<n, 1>(one, &in[c], &out[c], frames);
     });
   }
 }

@@ -7,7 +7,7 @@ namespace tarvinchorus::detail {
 
 void runSSE2(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
              bool together) noexcept {
-  runStereo<sse2, sse2, sse2, void, true>(runs, in, out, frames, together);
+  runStereo<sse2, sse2, sse2>(runs, in, out, frames, together);
 }
 
 }  // namespace tarvinchorus::detail
