@@ -14,6 +14,8 @@
 //  2. the Hermite values and the voice sum, rounded to single precision after every voice in
 //     voice order (lanes are samples, vector type VS);
 //  3. the saturation curve (lanes are samples).
+// The schedule within the passes may differ per instruction set (see kernel): the same
+// operations on the same values, in another order of samples and loops.
 
 #include <cstddef>
 #include <cstdint>
@@ -111,9 +113,9 @@ struct kernel {
 
   // One sample of a group's LFOs: advances the phasors and gives the tap offsets m and their
   // fractions t.
-  static typename VT::I lfoStep(const tapConstants& k, typename VT::D& sine,
-                                typename VT::D& cosine, typename VT::D stepSine,
-                                typename VT::D stepCosine, typename VT::F& t) noexcept {
+  static typename VT::I lfoStep(const tapConstants& k, typename VT::D& sine, typename VT::D& cosine,
+                                typename VT::D stepSine, typename VT::D stepCosine,
+                                typename VT::F& t) noexcept {
     using D = typename VT::D;
     const D s = VT::sub(VT::mul(sine, stepCosine), VT::mul(cosine, stepSine));
     const D c = VT::add(VT::mul(sine, stepSine), VT::mul(cosine, stepCosine));
@@ -279,7 +281,7 @@ struct kernel {
   // voice sum, K groups at a time.
   template <int STAGES>
   static void sum(const channelRun& r, int padded, const readTable<STAGES>& table,
-                            float* mixed) noexcept {
+                  float* mixed) noexcept {
     using D = typename VS::D;
     using F = typename VS::F;
     const D dryGain = VS::set1(1 - r.mix);
