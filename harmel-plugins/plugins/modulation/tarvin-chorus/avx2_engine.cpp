@@ -8,7 +8,7 @@ namespace tarvinchorus::detail {
 
 void runAVX2(channelRun* runs, const float* const* in, float* const* out, std::size_t frames,
              bool together) noexcept {
-  runStereo<avx2, avx2, avx2>(runs, in, out, frames, together);
+  runStereo<avx2, avx2, avx2, void, 4, true>(runs, in, out, frames, together);
 }
 
 }  // namespace tarvinchorus::detail

@@ -14,6 +14,8 @@
 //  2. the Hermite values and the voice sum, rounded to single precision after every voice in
 //     voice order (lanes are samples, vector type VS);
 //  3. the saturation curve (lanes are samples).
+// The schedule within the passes may differ per instruction set (see kernel): the same
+// operations on the same values, in another order of samples and loops.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,24 +50,23 @@ struct readTable {
   alignas(64) float centre[kernelBlock];
 };
 
-template <class VT, class VS>
+// The schedule beyond the lanes: with RUNS, pass 1 of one channel copies the centre taps in bulk
+// and runs between the wraps of the write index (readOneDelayLine); otherwise readDelayLines does
+// everything sample by sample. Pass 2 takes K groups of NS samples side by side: the rounding
+// after every voice makes each group one chain, and independent chains overlap.
+template <class VT, class VS, int K = 1, bool RUNS = false>
 struct kernel {
   static constexpr int NT = VT::lanes;
   static constexpr int NS = VS::lanes;
-  static_assert(kernelBlock % NS == 0);
+  static_assert(kernelBlock % (NS * K) == 0);
 
-  // Pass 1 for STAGES voices of C channels at once (1, or 2 with four lanes per channel):
-  // groups of NT lanes, Q = NT / C voices of each channel to a group.
-  template <int STAGES, int C>
-  static void readDelayLines(channelRun* const* r, const float* const* in, int count,
-                             readTable<STAGES>* const* out) noexcept {
+  // The voices' phasors in G groups of NT lanes: lane l of group g is voice g * Q + l % Q of
+  // channel l / Q, Q = NT / C.
+  template <int STAGES, int C, int G>
+  static void loadPhasors(channelRun* const* r, typename VT::D (&sine)[G],
+                          typename VT::D (&cosine)[G], typename VT::D (&stepSine)[G],
+                          typename VT::D (&stepCosine)[G]) noexcept {
     constexpr int Q = NT / C;
-    constexpr int G = (STAGES + Q - 1) / Q;
-    static_assert(C == 1 || (Q == 4 && G == 1), "two channels take a quad each");
-    static_assert(G * Q <= (STAGES + 3) / 4 * 4, "the lanes' fractions must fit the records");
-    using D = typename VT::D;
-    using I = typename VT::I;
-    D sine[G], cosine[G], stepSine[G], stepCosine[G];
     for (int g = 0; g < G; ++g) {
       alignas(64) double lane[4][NT];
       for (int l = 0; l < NT; ++l) {
@@ -79,17 +80,74 @@ struct kernel {
       stepSine[g] = VT::load(lane[2]);
       stepCosine[g] = VT::load(lane[3]);
     }
+  }
+  template <int STAGES, int C, int G>
+  static void storePhasors(channelRun* const* r, const typename VT::D (&sine)[G],
+                           const typename VT::D (&cosine)[G]) noexcept {
+    constexpr int Q = NT / C;
+    for (int g = 0; g < G; ++g) {
+      alignas(64) double lane[2][NT];
+      VT::store(lane[0], sine[g]);
+      VT::store(lane[1], cosine[g]);
+      for (int l = 0; l < NT; ++l) {
+        const int v = g * Q + l % Q;
+        if (v < STAGES) {
+          r[l / Q]->voices[4 * v] = lane[0][l];
+          r[l / Q]->voices[4 * v + 1] = lane[1][l];
+        }
+      }
+    }
+  }
+
+  // The constants of the tap positions for delay size S.
+  struct tapConstants {
+    typename VT::D one, halfSpan, four, half, zero, top;
+    explicit tapConstants(int size)
+        : one(VT::set1(1.0)),
+          halfSpan(VT::set1(static_cast<double>(size) * 0.5)),
+          four(VT::set1(4.0)),
+          half(VT::set1(0.5)),
+          zero(VT::set1(0.0)),
+          top(VT::set1(static_cast<double>(size + 4))) {}
+  };
+
+  // One sample of a group's LFOs: advances the phasors and gives the tap offsets m and their
+  // fractions t.
+  static typename VT::I lfoStep(const tapConstants& k, typename VT::D& sine, typename VT::D& cosine,
+                                typename VT::D stepSine, typename VT::D stepCosine,
+                                typename VT::F& t) noexcept {
+    using D = typename VT::D;
+    const D s = VT::sub(VT::mul(sine, stepCosine), VT::mul(cosine, stepSine));
+    const D c = VT::add(VT::mul(sine, stepSine), VT::mul(cosine, stepCosine));
+    sine = s;
+    cosine = c;
+    const D h = VT::add(VT::mul(VT::sub(k.one, s), k.halfSpan), k.four);
+    // max first: it answers its second operand for a NaN, as the per-sample form does.
+    const D y = VT::min(VT::max(VT::sub(h, k.half), k.zero), k.top);
+    const typename VT::I m = VT::roundToInt(y);
+    t = VT::narrow(VT::sub(h, VT::toDouble(m)));
+    return m;
+  }
+
+  // Pass 1 for STAGES voices of C channels at once (1, or 2 with four lanes per channel):
+  // groups of NT lanes, Q = NT / C voices of each channel to a group.
+  template <int STAGES, int C>
+  static void readDelayLines(channelRun* const* r, const float* const* in, int count,
+                             readTable<STAGES>* const* out) noexcept {
+    constexpr int Q = NT / C;
+    constexpr int G = (STAGES + Q - 1) / Q;
+    static_assert(C == 1 || (Q == 4 && G == 1), "two channels take a quad each");
+    static_assert(G * Q <= (STAGES + 3) / 4 * 4, "the lanes' fractions must fit the records");
+    using D = typename VT::D;
+    using I = typename VT::I;
+    D sine[G], cosine[G], stepSine[G], stepCosine[G];
+    loadPhasors<STAGES, C>(r, sine, cosine, stepSine, stepCosine);
 
     // The channels share their delay size, so the constants serve all lanes.
     const int size = r[0]->delaySize;
     const int end = size + 8;
     const int period = size + 4;
-    const D one = VT::set1(1.0);
-    const D halfSpan = VT::set1(static_cast<double>(size) * 0.5);
-    const D four = VT::set1(4.0);
-    const D half = VT::set1(0.5);
-    const D zero = VT::set1(0.0);
-    const D top = VT::set1(static_cast<double>(period));
+    const tapConstants k(size);
     const I last = VT::set1i(end - 1);
     const I wrap = VT::set1i(period);
     float* buffer[C];
@@ -114,15 +172,8 @@ struct kernel {
       }
       unrolled<G>([&](auto group) {
         constexpr int g = decltype(group)::value;
-        const D s = VT::sub(VT::mul(sine[g], stepCosine[g]), VT::mul(cosine[g], stepSine[g]));
-        const D c = VT::add(VT::mul(sine[g], stepSine[g]), VT::mul(cosine[g], stepCosine[g]));
-        sine[g] = s;
-        cosine[g] = c;
-        const D h = VT::add(VT::mul(VT::sub(one, s), halfSpan), four);
-        // max first: it answers its second operand for a NaN, as the per-sample form does.
-        const D y = VT::min(VT::max(VT::sub(h, half), zero), top);
-        const I m = VT::roundToInt(y);
-        const typename VT::F t = VT::narrow(VT::sub(h, VT::toDouble(m)));
+        typename VT::F t;
+        const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
         if constexpr (C == 1) {
           VT::storeFraction(out[0]->fraction[0][j], kernelBlock * 4, g, t);
         } else {
@@ -154,21 +205,80 @@ struct kernel {
       r[c]->input = input[c];
       r[c]->dry = dry[c];
     }
-    for (int g = 0; g < G; ++g) {
-      alignas(64) double lane[2][NT];
-      VT::store(lane[0], sine[g]);
-      VT::store(lane[1], cosine[g]);
-      for (int l = 0; l < NT; ++l) {
-        const int v = g * Q + l % Q;
-        if (v < STAGES) {
-          r[l / Q]->voices[4 * v] = lane[0][l];
-          r[l / Q]->voices[4 * v + 1] = lane[1][l];
-        }
-      }
-    }
+    storePhasors<STAGES, C>(r, sine, cosine);
   }
 
-  // Pass 2 for samples [0, padded), padded a multiple of NS.
+  // Pass 1 for STAGES voices of one channel, as readDelayLines with C = 1. Between the wraps of
+  // the write index the loop needs no wrap test. The centre tap trails the write index by a
+  // fixed distance in the ring, so its cells are the ring's before the block up to the first
+  // cell the block writes, and the block's own input from there on.
+  template <int STAGES>
+  static void readOneDelayLine(channelRun& r, const float* in, int count,
+                               readTable<STAGES>& out) noexcept {
+    constexpr int G = (STAGES + NT - 1) / NT;
+    using D = typename VT::D;
+    using I = typename VT::I;
+    channelRun* const one[1] = {&r};
+    D sine[G], cosine[G], stepSine[G], stepCosine[G];
+    loadPhasors<STAGES, 1>(one, sine, cosine, stepSine, stepCosine);
+
+    const int size = r.delaySize;
+    const int end = size + 8;
+    const int period = size + 4;
+    float* const b = r.buffer;
+    int input = r.input;
+
+    {
+      const int behind = r.dry >= input ? r.dry - input : r.dry - input + period;
+      const int old = count < period - behind ? count : period - behind;
+      const int first = old < end - r.dry ? old : end - r.dry;
+      for (int j = 0; j < first; ++j) out.centre[j] = b[r.dry + j];
+      for (int j = first; j < old; ++j) out.centre[j] = b[kernelGuard + j - first];
+      for (int j = old; j < count; ++j) out.centre[j] = in[j - old];
+      r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
+    }
+
+    const tapConstants k(size);
+    const I last = VT::set1i(end - 1);
+    const I wrap = VT::set1i(period);
+    const I step = VT::set1i(1);
+    // Each run first steps the LFOs and forms the tap positions, a loop that never touches the
+    // delay line, then copies the windows while it writes the input.
+    alignas(32) std::int32_t tap[kernelBlock][G * NT];
+    for (int j = 0; j < count;) {
+      const int start = j;
+      const int stop = count - j < end - input ? count : j + end - input;
+      I at = VT::set1i(input);
+      for (; j < stop; ++j) {
+        unrolled<G>([&](auto group) {
+          constexpr int g = decltype(group)::value;
+          typename VT::F t;
+          const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
+          VT::storeFraction(out.fraction[0][j], kernelBlock * 4, g, t);
+          const I pos = VT::addi(m, at);
+          VT::storei(tap[j] + g * NT, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
+        });
+        at = VT::addi(at, step);
+      }
+      for (j = start; j < stop; ++j) {
+        unrolled<STAGES>([&](auto voice) {
+          constexpr int v = decltype(voice)::value;
+          VS::copy4(out.window[v][j], b + tap[j][v] - 4);
+        });
+        b[input++] = in[j];
+      }
+      if (input == end) {
+        for (int k = 0; k < kernelGuard; ++k) b[k] = b[end - kernelGuard + k];
+        input = kernelGuard;
+      }
+    }
+
+    r.input = input;
+    storePhasors<STAGES, 1>(one, sine, cosine);
+  }
+
+  // Pass 2 for samples [0, padded), padded a multiple of NS * K: the Hermite values and the
+  // voice sum, K groups at a time.
   template <int STAGES>
   static void sum(const channelRun& r, int padded, const readTable<STAGES>& table,
                   float* mixed) noexcept {
@@ -180,26 +290,33 @@ struct kernel {
     const D oneAndHalf = VS::set1(1.5);
     const D twoAndHalf = VS::set1(2.5);
     constexpr int quads = (STAGES + 3) / 4;
-    for (int j = 0; j < padded; j += NS) {
-      F out = VS::narrow(VS::mul(dryGain, VS::widen(VS::loadf(table.centre + j))));
-      D fraction[quads * 4];
-      for (int q = 0; q < quads; ++q) {
-        VS::windows(table.fraction[q][j], fraction[4 * q], fraction[4 * q + 1], fraction[4 * q + 2],
-                    fraction[4 * q + 3]);
+    for (int j0 = 0; j0 < padded; j0 += NS * K) {
+      F out[K];
+      D fraction[K][quads * 4];
+      for (int k = 0; k < K; ++k) {
+        const int j = j0 + k * NS;
+        out[k] = VS::narrow(VS::mul(dryGain, VS::widen(VS::loadf(table.centre + j))));
+        for (int q = 0; q < quads; ++q) {
+          VS::windows(table.fraction[q][j], fraction[k][4 * q], fraction[k][4 * q + 1],
+                      fraction[k][4 * q + 2], fraction[k][4 * q + 3]);
+        }
       }
       for (int v = 0; v < STAGES; ++v) {
-        D xm1, x0, x1, x2;
-        VS::windows(table.window[v][j], xm1, x0, x1, x2);
-        const D t = fraction[v];
-        const D c1 = VS::mul(VS::sub(x1, xm1), half);
-        const D c2 = VS::sub(VS::add(VS::add(x1, x1), VS::sub(xm1, VS::mul(twoAndHalf, x0))),
-                             VS::mul(half, x2));
-        const D c3 = VS::add(VS::mul(VS::sub(x0, x1), oneAndHalf), VS::mul(VS::sub(x2, xm1), half));
-        const D value =
-            VS::add(VS::mul(VS::add(VS::mul(VS::add(VS::mul(c3, t), c2), t), c1), t), x0);
-        out = VS::narrow(VS::add(VS::widen(out), VS::mul(value, stageMix)));
+        for (int k = 0; k < K; ++k) {
+          D xm1, x0, x1, x2;
+          VS::windows(table.window[v][j0 + k * NS], xm1, x0, x1, x2);
+          const D t = fraction[k][v];
+          const D c1 = VS::mul(VS::sub(x1, xm1), half);
+          const D c2 = VS::sub(VS::add(VS::add(x1, x1), VS::sub(xm1, VS::mul(twoAndHalf, x0))),
+                               VS::mul(half, x2));
+          const D c3 =
+              VS::add(VS::mul(VS::sub(x0, x1), oneAndHalf), VS::mul(VS::sub(x2, xm1), half));
+          const D value =
+              VS::add(VS::mul(VS::add(VS::mul(VS::add(VS::mul(c3, t), c2), t), c1), t), x0);
+          out[k] = VS::narrow(VS::add(VS::widen(out[k]), VS::mul(value, stageMix)));
+        }
       }
-      VS::storef(mixed + j, out);
+      for (int k = 0; k < K; ++k) VS::storef(mixed + j0 + k * NS, out[k]);
     }
   }
 
@@ -249,7 +366,7 @@ struct kernel {
   template <int STAGES>
   static void mixAndShape(const channelRun& r, float* out, int count,
                           readTable<STAGES>& table) noexcept {
-    const int padded = (count + NS - 1) / NS * NS;
+    const int padded = (count + NS * K - 1) / (NS * K) * (NS * K);
     for (int j = count; j < padded; ++j) {
       table.centre[j] = 0;
       for (int v = 0; v < STAGES; ++v) {
@@ -283,7 +400,11 @@ struct kernel {
       const int count = frames - done < kernelBlock ? static_cast<int>(frames - done) : kernelBlock;
       const float* blockIn[C];
       for (int c = 0; c < C; ++c) blockIn[c] = in[c] + done;
-      readDelayLines<STAGES, C>(r, blockIn, count, tables);
+      if constexpr (RUNS && C == 1) {
+        readOneDelayLine<STAGES>(*r[0], blockIn[0], count, table[0]);
+      } else {
+        readDelayLines<STAGES, C>(r, blockIn, count, tables);
+      }
       for (int c = 0; c < C; ++c) mixAndShape<STAGES>(*r[c], out[c] + done, count, table[c]);
       done += static_cast<std::size_t>(count);
     }
@@ -318,8 +439,8 @@ void withStages(int stages, Fn&& f) {
 // Both channels: LFOs in VFew lanes for up to VFew::lanes voices and in VMany lanes above,
 // everything per sample in VS lanes. With VPair (eight lanes) and together set, up to four
 // voices of both channels share one vector in pass 1; otherwise the left channel runs over
-// all frames before the right.
-template <class VFew, class VMany, class VS, class VPair = void>
+// all frames before the right. K and RUNS: the schedule, as for kernel.
+template <class VFew, class VMany, class VS, class VPair = void, int K = 1, bool RUNS = false>
 void runStereo(channelRun* r, const float* const* in, float* const* out, std::size_t frames,
                bool together) noexcept {
   static_assert(VMany::lanes >= VFew::lanes);
@@ -329,7 +450,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
       withStages(r[0].stages, [&](auto stages) {
         constexpr int n = decltype(stages)::value;
         if constexpr (2 * n <= VPair::lanes) {
-          kernel<VPair, VS>::template run<n, 2>(both, in, out, frames);
+          kernel<VPair, VS, K, RUNS>::template run<n, 2>(both, in, out, frames);
         }
       });
       return;
@@ -340,7 +461,7 @@ void runStereo(channelRun* r, const float* const* in, float* const* out, std::si
     withStages(r[c].stages, [&](auto stages) {
       constexpr int n = decltype(stages)::value;
       using V = std::conditional_t<n <= VFew::lanes, VFew, VMany>;
-      kernel<V, VS>::template run<n, 1>(one, &in[c], &out[c], frames);
+      kernel<V, VS, K, RUNS>::template run<n, 1>(one, &in[c], &out[c], frames);
     });
   }
 }
