@@ -53,6 +53,10 @@ bool radix4ForwardComplex128(double* dst, const double* src, const double* tw, d
                              const std::int32_t* groups, std::int64_t n, double scale);
 bool radix4InverseComplex128(double* dst, const double* src, const double* tw, double* scratch,
                              const std::int32_t* groups, std::int64_t n, double scale);
+// The inverse of radix4Complex128, which hands it to its own unit; not for other callers.
+bool radix4InverseLimitComplex128(double* dst, const double* src, const double* tw,
+                                  double* scratch, const std::int32_t* groups, std::int64_t n,
+                                  std::int64_t limit, double scale);
 void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
                      float scale);

@@ -1,9 +1,10 @@
-// 256-bit kernels: fixed-size codelets, the any-size radix-4 and radix-8 transforms and the
-// odd-radix stages of the mixed-radix engine. Built with -mavx2 -mfma only.
+// 256-bit kernels: fixed-size codelets, the odd-radix stages of the mixed-radix engine and the
+// single-precision any-size radix-4 transform. Built with -mavx2 -mfma only. The radix-8 and the
+// double-precision radix-4 transforms have units of their own (avx2_radix*.cpp), so that no unit
+// holds up the build.
 //
-// Every lane of a vector is an independent butterfly; where a codelet has fewer butterflies than
-// lanes, the spare lanes repeat one of them. Products with twiddles round the cross product
-// first and fuse the rest, so each result is fixed to the bit whatever the lane layout.
+// The radix-4 transform stays with the codelets: alone, its unit is small enough that the
+// compiler's unit-wide inlining budget leaves helpers out of line that it inlines here.
 
 #include <immintrin.h>
 
@@ -15,325 +16,7 @@
 // Everything of the unit, helpers included, lies in its kernel namespace.
 namespace ostrel::fft::amd64::avx2 {
 
-namespace {
-
-struct VecF {
-  using T = float;
-  using V = __m256;
-  static constexpr int L = 4;
-  static constexpr int kRegisters = 16;
-  static V ld(const float* p) { return _mm256_loadu_ps(p); }
-  static void st(float* p, V v) { _mm256_storeu_ps(p, v); }
-  // Four 64-bit loads rather than a hardware gather: as fast for four values, and emulators
-  // get it right.
-  static __m128i ld1(const float* p) {
-    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-  }
-  static V gat(const float* base, const std::int64_t* idx) {
-    const __m128i lo = _mm_unpacklo_epi64(ld1(base + 2 * idx[0]), ld1(base + 2 * idx[1]));
-    const __m128i hi = _mm_unpacklo_epi64(ld1(base + 2 * idx[2]), ld1(base + 2 * idx[3]));
-    return _mm256_castsi256_ps(_mm256_set_m128i(hi, lo));
-  }
-  static void st1(float* p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
-  static void sct(float* base, const std::int64_t* idx, V v) {
-    __m128i lo = _mm256_castsi256_si128(_mm256_castps_si256(v));
-    __m128i hi = _mm256_extracti128_si256(_mm256_castps_si256(v), 1);
-    st1(base + 2 * idx[0], lo);
-    st1(base + 2 * idx[1], _mm_unpackhi_epi64(lo, lo));
-    st1(base + 2 * idx[2], hi);
-    st1(base + 2 * idx[3], _mm_unpackhi_epi64(hi, hi));
-  }
-  // Stores lane 0 only.
-  static void put(float* p, V v) { st1(p, _mm256_castsi256_si128(_mm256_castps_si256(v))); }
-  // r[l] gets value l of y[0..3]: a 4 × 4 transpose of the 64-bit values.
-  static void transpose4(const V* y, V* r) {
-    const __m256d a = _mm256_castps_pd(y[0]), b = _mm256_castps_pd(y[1]);
-    const __m256d c = _mm256_castps_pd(y[2]), d = _mm256_castps_pd(y[3]);
-    const __m256d t0 = _mm256_unpacklo_pd(a, b), t1 = _mm256_unpackhi_pd(a, b);
-    const __m256d t2 = _mm256_unpacklo_pd(c, d), t3 = _mm256_unpackhi_pd(c, d);
-    r[0] = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x20));
-    r[1] = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x20));
-    r[2] = _mm256_castpd_ps(_mm256_permute2f128_pd(t0, t2, 0x31));
-    r[3] = _mm256_castpd_ps(_mm256_permute2f128_pd(t1, t3, 0x31));
-  }
-  // r[l] = value l of y[0..3].
-  static void quads(const V* y, V* r) { transpose4(y, r); }
-  // Value l of y[k] to p + 2·(l·stride + k).
-  static void stQuads(float* p, std::int64_t stride, V* y) {
-    V r[4];
-    transpose4(y, r);
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l) st(p + 2 * l * stride, r[l]);
-  }
-  // Value l of y[k] to rows[l] + 2·k for k < 4.
-  static void stRows4(float* const* rows, const V* y) {
-    V r[4];
-    transpose4(y, r);
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l) st(rows[l], r[l]);
-  }
-  // Value l of y[k] to rows[l] + 2·k for k < 8.
-  static void stRows8(float* const* rows, const V* y) {
-    V lo[4], hi[4];
-    transpose4(y, lo);
-    transpose4(y + 4, hi);
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l) {
-      st(rows[l], lo[l]);
-      st(rows[l] + 8, hi[l]);
-    }
-  }
-  static V add(V a, V b) { return _mm256_add_ps(a, b); }
-  static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
-  static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
-  static V addsub(V a, V b) { return _mm256_addsub_ps(a, b); }
-  static V fma(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
-  static V fnma(V a, V b, V c) { return _mm256_fnmadd_ps(a, b, c); }
-  static V fms(V a, V b, V c) { return _mm256_fmsub_ps(a, b, c); }
-  static V set1(float s) { return _mm256_set1_ps(s); }
-  static V swap(V a) { return _mm256_permute_ps(a, 0xB1); }
-  static V dre(V a) { return _mm256_moveldup_ps(a); }
-  static V dim(V a) { return _mm256_movehdup_ps(a); }
-  // dre and dim of the vector at p, each one load that duplicates as it loads.
-  static V dreAt(const float* p) { return _mm256_moveldup_ps(ld(p)); }
-  static V dimAt(const float* p) { return _mm256_movehdup_ps(ld(p)); }
-  static V fas(V a, V b, V c) { return _mm256_fmaddsub_ps(a, b, c); }
-  static V fsa(V a, V b, V c) { return _mm256_fmsubadd_ps(a, b, c); }
-  static V flip(V a, std::int64_t bits) {
-    return _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_set1_epi64x(bits)));
-  }
-  static V negIm(V a) { return flip(a, static_cast<std::int64_t>(0x8000000000000000ULL)); }
-  static V negRe(V a) { return flip(a, 0x80000000LL); }
-  // a in the lanes whose flag is set, b elsewhere.
-  static V sel(const bool* f, V a, V b) {
-    __m256i m = _mm256_setr_epi64x(-std::int64_t{f[0]}, -std::int64_t{f[1]}, -std::int64_t{f[2]},
-                                   -std::int64_t{f[3]});
-    return _mm256_blendv_ps(b, a, _mm256_castsi256_ps(m));
-  }
-};
-
-struct VecD {
-  using T = double;
-  using V = __m256d;
-  static constexpr int L = 2;
-  static constexpr int kRegisters = 16;
-  static V ld(const double* p) { return _mm256_loadu_pd(p); }
-  static void st(double* p, V v) { _mm256_storeu_pd(p, v); }
-  static V gat(const double* base, const std::int64_t* idx) {
-    return _mm256_set_m128d(_mm_loadu_pd(base + 2 * idx[1]), _mm_loadu_pd(base + 2 * idx[0]));
-  }
-  static void sct(double* base, const std::int64_t* idx, V v) {
-    _mm_storeu_pd(base + 2 * idx[0], _mm256_castpd256_pd128(v));
-    _mm_storeu_pd(base + 2 * idx[1], _mm256_extractf128_pd(v, 1));
-  }
-  static void put(double* p, V v) { _mm_storeu_pd(p, _mm256_castpd256_pd128(v)); }
-  // r[2l + i] = value l of y[2i], y[2i + 1].
-  static void quads(const V* y, V* r) {
-    r[0] = _mm256_permute2f128_pd(y[0], y[1], 0x20);
-    r[1] = _mm256_permute2f128_pd(y[2], y[3], 0x20);
-    r[2] = _mm256_permute2f128_pd(y[0], y[1], 0x31);
-    r[3] = _mm256_permute2f128_pd(y[2], y[3], 0x31);
-  }
-  // Value l of y[k] to p + 2·(l·stride + k).
-  static void stQuads(double* p, std::int64_t stride, V* y) {
-    _mm256_storeu_pd(p, _mm256_permute2f128_pd(y[0], y[1], 0x20));
-    _mm256_storeu_pd(p + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
-    _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
-    _mm256_storeu_pd(p + 2 * stride + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
-  }
-  // Value l of y[k] to p + 2·(l·stride + k), k < 2: half of stQuads.
-  static void stPairs(double* p, std::int64_t stride, const V* y) {
-    _mm256_storeu_pd(p, _mm256_permute2f128_pd(y[0], y[1], 0x20));
-    _mm256_storeu_pd(p + 2 * stride, _mm256_permute2f128_pd(y[0], y[1], 0x31));
-  }
-  // Value l of y[k] to rows[l] + 2·k for k < 4.
-  static void stRows4(double* const* rows, const V* y) {
-    _mm256_storeu_pd(rows[0], _mm256_permute2f128_pd(y[0], y[1], 0x20));
-    _mm256_storeu_pd(rows[0] + 4, _mm256_permute2f128_pd(y[2], y[3], 0x20));
-    _mm256_storeu_pd(rows[1], _mm256_permute2f128_pd(y[0], y[1], 0x31));
-    _mm256_storeu_pd(rows[1] + 4, _mm256_permute2f128_pd(y[2], y[3], 0x31));
-  }
-  // Value l of y[k] to rows[l] + 2·k for k < 8.
-  static void stRows8(double* const* rows, const V* y) {
-#pragma GCC unroll 4
-    for (int k = 0; k < 8; k += 2) {
-      _mm256_storeu_pd(rows[0] + 2 * k, _mm256_permute2f128_pd(y[k], y[k + 1], 0x20));
-      _mm256_storeu_pd(rows[1] + 2 * k, _mm256_permute2f128_pd(y[k], y[k + 1], 0x31));
-    }
-  }
-  static V add(V a, V b) { return _mm256_add_pd(a, b); }
-  static V sub(V a, V b) { return _mm256_sub_pd(a, b); }
-  static V mul(V a, V b) { return _mm256_mul_pd(a, b); }
-  static V addsub(V a, V b) { return _mm256_addsub_pd(a, b); }
-  static V fma(V a, V b, V c) { return _mm256_fmadd_pd(a, b, c); }
-  static V fnma(V a, V b, V c) { return _mm256_fnmadd_pd(a, b, c); }
-  static V fms(V a, V b, V c) { return _mm256_fmsub_pd(a, b, c); }
-  static V set1(double s) { return _mm256_set1_pd(s); }
-  static V swap(V a) { return _mm256_permute_pd(a, 0x5); }
-  static V dre(V a) { return _mm256_movedup_pd(a); }
-  static V dim(V a) { return _mm256_permute_pd(a, 0xF); }
-  // dre and dim of the vector at p, each one load that duplicates as it loads: the imaginary
-  // parts are the even elements from p + 1, so dimAt reads one element past the vector.
-  static V dreAt(const double* p) { return _mm256_movedup_pd(ld(p)); }
-  static V dimAt(const double* p) { return _mm256_movedup_pd(ld(p + 1)); }
-  static V fas(V a, V b, V c) { return _mm256_fmaddsub_pd(a, b, c); }
-  static V fsa(V a, V b, V c) { return _mm256_fmsubadd_pd(a, b, c); }
-  static V flip(V a, std::int64_t re, std::int64_t im) {
-    return _mm256_xor_pd(a, _mm256_castsi256_pd(_mm256_setr_epi64x(re, im, re, im)));
-  }
-  static constexpr std::int64_t kSign = static_cast<std::int64_t>(0x8000000000000000ULL);
-  static V negIm(V a) { return flip(a, 0, kSign); }
-  static V negRe(V a) { return flip(a, kSign, 0); }
-  static V sel(const bool* f, V a, V b) {
-    __m256i m = _mm256_setr_epi64x(-std::int64_t{f[0]}, -std::int64_t{f[0]}, -std::int64_t{f[1]},
-                                   -std::int64_t{f[1]});
-    return _mm256_blendv_pd(b, a, _mm256_castsi256_pd(m));
-  }
-};
-
-// The radix-8 ladder's values in its work buffer as blocks of L real parts followed by the same L
-// imaginary parts, so that a product is two multiplications and two fused steps for 2L values and
-// a rotation by ±i only exchanges registers: no shuffles inside the stages. What comes from the
-// caller (source, twiddle tables) is interleaved and split by ldi, what goes to the destination
-// interleaved again by sti. Within a block the lanes keep the order the splitting shuffle gives
-// (SplitRowsF::kOrder, SplitRowsD::kOrder: lane λ holds value kOrder[λ]); every stage works lane
-// by lane, so that order matters only where values enter or leave. Each operation is the
-// interleaved trait's on the same parts, so every value is rounded as there.
-template <class P>
-struct SplitOps {
-  using T = typename P::T;
-  static constexpr int L = P::kBlock;
-  static constexpr int kRegisters = 16;
-  struct V {
-    typename P::R re, im;
-  };
-  static V ld(const T* p) { return {P::ld(p), P::ld(p + L)}; }
-  static void st(T* p, V v) {
-    P::st(p, v.re);
-    P::st(p + L, v.im);
-  }
-  static V ldi(const T* p) {
-    auto a = P::ld(p), b = P::ld(p + L);
-    // Each half feeds both shuffles: kept in registers, it is loaded once, not folded into both.
-    asm("" : "+x"(a), "+x"(b));
-    return {P::evens(a, b), P::odds(a, b)};
-  }
-  static void sti(T* p, V v) {
-    P::st(p, P::lows(v.re, v.im));
-    P::st(p + L, P::highs(v.re, v.im));
-  }
-  static V set1(T s) { return {P::set1(s), P::set1(s)}; }
-  static V add(V a, V b) { return {P::add(a.re, b.re), P::add(a.im, b.im)}; }
-  static V sub(V a, V b) { return {P::sub(a.re, b.re), P::sub(a.im, b.im)}; }
-  static V mul(V a, V b) { return {P::mul(a.re, b.re), P::mul(a.im, b.im)}; }
-  static V addsub(V a, V b) { return {P::sub(a.re, b.re), P::add(a.im, b.im)}; }
-  static V subadd(V a, V b) { return {P::add(a.re, b.re), P::sub(a.im, b.im)}; }
-  static V fma(V a, V b, V c) { return {P::fma(a.re, b.re, c.re), P::fma(a.im, b.im, c.im)}; }
-  static V fnma(V a, V b, V c) { return {P::fnma(a.re, b.re, c.re), P::fnma(a.im, b.im, c.im)}; }
-  static V fms(V a, V b, V c) { return {P::fms(a.re, b.re, c.re), P::fms(a.im, b.im, c.im)}; }
-  static V swap(V a) { return {a.im, a.re}; }
-  static V dre(V a) { return {a.re, a.re}; }
-  static V dim(V a) { return {a.im, a.im}; }
-  static V fas(V a, V b, V c) { return {P::fms(a.re, b.re, c.re), P::fma(a.im, b.im, c.im)}; }
-  static V fsa(V a, V b, V c) { return {P::fma(a.re, b.re, c.re), P::fms(a.im, b.im, c.im)}; }
-  static V negIm(V a) { return {a.re, P::neg(a.im)}; }
-  static V negRe(V a) { return {P::neg(a.re), a.im}; }
-};
-
-// The parts' operations: the interleaved trait's (ld, st, set1, add, ...) on whole registers of
-// kBlock parts, and evens/odds taking the real and the imaginary parts of the interleaved
-// registers a, b, lows/highs interleaving them back into a and b.
-struct PartsF : VecF {
-  using R = __m256;
-  static constexpr int kBlock = 8;
-  static R evens(R a, R b) { return _mm256_shuffle_ps(a, b, 0x88); }
-  static R odds(R a, R b) { return _mm256_shuffle_ps(a, b, 0xDD); }
-  static R lows(R re, R im) { return _mm256_unpacklo_ps(re, im); }
-  static R highs(R re, R im) { return _mm256_unpackhi_ps(re, im); }
-  static R neg(R a) { return _mm256_xor_ps(a, _mm256_set1_ps(-0.0f)); }
-};
-
-struct PartsD : VecD {
-  using R = __m256d;
-  static constexpr int kBlock = 4;
-  static R evens(R a, R b) { return _mm256_unpacklo_pd(a, b); }
-  static R odds(R a, R b) { return _mm256_unpackhi_pd(a, b); }
-  static R lows(R re, R im) { return _mm256_unpacklo_pd(re, im); }
-  static R highs(R re, R im) { return _mm256_unpackhi_pd(re, im); }
-  static R neg(R a) { return _mm256_xor_pd(a, _mm256_set1_pd(-0.0)); }
-};
-
-// VecF whose radix-8 first pass stores its rows as split blocks (the order of SplitF).
-struct SplitRowsF : VecF {
-  static constexpr int kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-  // r[λ] = lane λ of y[0..7]: the 8 × 8 transpose.
-  static void transpose8(const __m256* y, __m256* r) {
-    __m256 t[8], u[8];
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      t[2 * i] = _mm256_unpacklo_ps(y[2 * i], y[2 * i + 1]);
-      t[2 * i + 1] = _mm256_unpackhi_ps(y[2 * i], y[2 * i + 1]);
-    }
-#pragma GCC unroll 2
-    for (int h = 0; h < 8; h += 4) {
-      u[h] = _mm256_shuffle_ps(t[h], t[h + 2], 0x44);
-      u[h + 1] = _mm256_shuffle_ps(t[h], t[h + 2], 0xEE);
-      u[h + 2] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0x44);
-      u[h + 3] = _mm256_shuffle_ps(t[h + 1], t[h + 3], 0xEE);
-    }
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
-      r[i] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x20);
-      r[i + 4] = _mm256_permute2f128_ps(u[i], u[i + 4], 0x31);
-    }
-  }
-  // Row l (value l of each y[k]): lane 2l of the transpose its real parts, lane 2l + 1 its
-  // imaginary parts, when the inputs are taken in the block's order.
-  static void stRows8(float* const* rows, const V* y) {
-    V x[8], r[8];
-#pragma GCC unroll 8
-    for (int k = 0; k < 8; ++k) x[k] = y[kOrder[k]];
-    transpose8(x, r);
-#pragma GCC unroll 4
-    for (int l = 0; l < 4; ++l) {
-      st(rows[l], r[2 * l]);
-      st(rows[l] + 8, r[2 * l + 1]);
-    }
-  }
-};
-
-// VecD whose radix-8 first pass stores its rows as split blocks (the order of SplitD).
-struct SplitRowsD : VecD {
-  static constexpr int kOrder[4] = {0, 2, 1, 3};
-  // Row l: per block b of four outputs, the 4 × 4 transpose of those outputs in the block's
-  // order gives the real parts in lane 2l and the imaginary parts in lane 2l + 1.
-  static void stRows8(double* const* rows, const V* y) {
-#pragma GCC unroll 2
-    for (int b = 0; b < 2; ++b) {
-      const V* x = y + 4 * b;
-      const V t0 = _mm256_unpacklo_pd(x[kOrder[0]], x[kOrder[1]]);
-      const V t1 = _mm256_unpackhi_pd(x[kOrder[0]], x[kOrder[1]]);
-      const V t2 = _mm256_unpacklo_pd(x[kOrder[2]], x[kOrder[3]]);
-      const V t3 = _mm256_unpackhi_pd(x[kOrder[2]], x[kOrder[3]]);
-      st(rows[0] + 8 * b, _mm256_permute2f128_pd(t0, t2, 0x20));
-      st(rows[0] + 8 * b + 4, _mm256_permute2f128_pd(t1, t3, 0x20));
-      st(rows[1] + 8 * b, _mm256_permute2f128_pd(t0, t2, 0x31));
-      st(rows[1] + 8 * b + 4, _mm256_permute2f128_pd(t1, t3, 0x31));
-    }
-  }
-};
-
-struct SplitF : SplitOps<PartsF> {
-  using Rows = SplitRowsF;
-};
-
-struct SplitD : SplitOps<PartsD> {
-  using Rows = SplitRowsD;
-};
-
-}  // namespace
-
-#include "ostrel-fft/internal/asm/amd64/simd_body.inc"
+#include "ostrel-fft/internal/asm/amd64/avx2_traits.inc"
 
 namespace {
 
@@ -407,11 +90,6 @@ void radix2Codelet(typename Tr::T* dst, const typename Tr::T* src, const typenam
   }
 }
 
-// radix2Codelet's stages in registers, single precision, N ≥ 16, the direction at compile time.
-// Vector v[g] holds buffer values 4g .. 4g + 3. The spans 1 and 2 run first on vectors that hold
-// value k of four groups instead: those are plain loads of the input at (k bit-reversed)·N/4 + c
-// (group bitrev(c + l) in lane l), and a transpose brings them into v. Each butterfly keeps its
-// operands and operations, so the results are radix2Codelet's bits.
 // x·w (x·conj(w) inverse) added to and subtracted from u.
 template <bool Inv>
 inline void twiddled2(__m256 u, __m256 x, __m256 w, __m256& lo, __m256& hi) {
@@ -701,44 +379,6 @@ void size8Radix8Complex128(double* dst, const double* src, const double* tw, dou
   size8Radix8<VecD, false>(dst, src, tw, inverse);
 }
 
-bool radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
-                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                     float scale) {
-  return radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale);
-}
-bool radix4Complex128(double* dst, const double* src, const double* tw, double* scratch,
-                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                      double scale) {
-  return radix4Any<VecD>(dst, src, tw, scratch, groups, n, limit, inverse, scale);
-}
-// The limit from n as the kernels' radix4AVX2Limit gives it (n when its bit is at an even
-// position), written here: an instruction-set unit shares no inline function with baseline code.
-#define OSTREL_RADIX4_ONE_WAY(name, Tr, inverse)                                               \
-  bool name(Tr::T* dst, const Tr::T* src, const Tr::T* tw, Tr::T* scratch,                      \
-            const std::int32_t* groups, std::int64_t n, Tr::T scale) {                          \
-    const std::int64_t limit = (n & 0x5555555555555555) != 0 ? n : n / 2;                       \
-    return radix4OneWay<Tr, inverse>(dst, src, tw, scratch, groups, n, limit, scale);           \
-  }
-OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex64, VecF, false)
-OSTREL_RADIX4_ONE_WAY(radix4InverseComplex64, VecF, true)
-OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex128, VecD, false)
-OSTREL_RADIX4_ONE_WAY(radix4InverseComplex128, VecD, true)
-#undef OSTREL_RADIX4_ONE_WAY
-void radix8Complex64(float* dst, const float* src, const float* tw, float* scratch,
-                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                     float scale) {
-  // A split block is eight values: the first pass takes n/8 in one.
-  if (n >= 64)
-    radix8Any<SplitF>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710677f);
-  else
-    radix8Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.70710677f);
-}
-void radix8Complex128(double* dst, const double* src, const double* tw, double* scratch,
-                      const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
-                      double scale) {
-  radix8Any<SplitD>(dst, src, tw, scratch, groups, n, limit, inverse, scale, 0.7071067811865476);
-}
-
 // Stage constants: cosines c1.. and sines s1.. of 2πk/R as the kernels store them.
 void mixedRadixStage3Complex64(float* dst, const float* in, const float* table, std::int64_t span,
                                bool inverse) {
@@ -787,5 +427,13 @@ void mixedRadixStage11Complex128(double* dst, const double* in, const double* ta
                       0.7557495743542584, 0.2817325568414296};
   mixedStage<VecD, 11>(dst, in, table, span, inverse, c, s);
 }
+
+bool radix4Complex64(float* dst, const float* src, const float* tw, float* scratch,
+                     const std::int32_t* groups, std::int64_t n, std::int64_t limit, bool inverse,
+                     float scale) {
+  return radix4Any<VecF>(dst, src, tw, scratch, groups, n, limit, inverse, scale);
+}
+OSTREL_RADIX4_ONE_WAY(radix4ForwardComplex64, VecF, false)
+OSTREL_RADIX4_ONE_WAY(radix4InverseComplex64, VecF, true)
 
 }  // namespace ostrel::fft::amd64::avx2

@@ -2,6 +2,9 @@
 // them with one add-subtract (no fused operations), so every value equals a scalar computation of
 // the same steps. One complex value sits in the low half of a register unless a routine says
 // otherwise.
+//
+// The radix-4 members on the staged road, of 16 points and of 256 points and more, have a unit of
+// their own (sse3_f32_radix4_staged.cpp), so that neither holds up the build.
 
 #include <immintrin.h>
 
@@ -12,88 +15,10 @@
 #include "ostrel-fft/internal/asm/amd64/sse3_abi.hpp"
 
 namespace ostrel::fft::amd64::sse3 {
+
+#include "ostrel-fft/internal/asm/amd64/sse3_lanes.inc"
+
 namespace {
-
-using Index = std::ptrdiff_t;
-
-inline __m128 load1(const float* p, Index i) {
-  return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 2 * i)));
-}
-inline void store1(float* p, Index i, __m128 v) {
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 2 * i), _mm_castps_si128(v));
-}
-
-// Sign bits of the imaginary lanes (1, 3) and of the real lanes (0, 2).
-inline __m128 negHi() { return _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0)); }
-inline __m128 negLo() { return _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN)); }
-
-// How an inverse conjugates a loaded twiddle. The two differ only in the sign of a zero imaginary
-// part (xor gives −0, the subtraction +0), which can show in the sign of a zero result.
-enum class Conj { Xor, Sub };
-
-// x·w for each complex of the register: x·w.re + swap(x)·w.im joined by one add-subtract.
-template <bool Inv, Conj K>
-inline __m128 mulTw(__m128 x, __m128 w) {
-  if constexpr (Inv && K == Conj::Xor) w = _mm_xor_ps(w, negHi());
-  __m128 wr = _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0));
-  __m128 wi = _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1));
-  if constexpr (Inv && K == Conj::Sub) wi = _mm_sub_ps(_mm_setzero_ps(), wi);
-  __m128 xs = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_addsub_ps(_mm_mul_ps(x, wr), _mm_mul_ps(xs, wi));
-}
-
-// ×(−i) forward, ×(+i) inverse: exact.
-template <bool Inv>
-inline __m128 rot(__m128 x) {
-  __m128 s = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
-  return _mm_xor_ps(s, Inv ? negLo() : negHi());
-}
-
-// Two complex values per register for the staged roads; the inverse conjugates a twiddle by
-// 0 − w.im, as the radix-4 members always have.
-struct Lanes {
-  using T = float;
-  using V = __m128;
-  static constexpr Index L = 2;
-  using First = Lanes;
-  struct Tw {
-    V re, im;
-  };
-  static V ld(const float* p) { return _mm_loadu_ps(p); }
-  static void st(float* p, V v) { _mm_storeu_ps(p, v); }
-  static void stOut(float* p, V v) { _mm_storeu_ps(p, v); }
-  // Neighbours (a known step of one, as the last stages' twiddles) are one load; else the
-  // second value goes straight into the high half.
-  static V gat(const float* p, Index i0, Index i1) {
-    if (__builtin_constant_p(i1 - i0) && i1 - i0 == 1) return _mm_loadu_ps(p + 2 * i0);
-    return _mm_loadh_pi(load1(p, i0), reinterpret_cast<const __m64*>(p + 2 * i1));
-  }
-  static void pair(V a, V b, V& lo, V& hi) {
-    lo = _mm_movelh_ps(a, b);
-    hi = _mm_movehl_ps(b, a);
-  }
-  static V add(V a, V b) { return _mm_add_ps(a, b); }
-  static V sub(V a, V b) { return _mm_sub_ps(a, b); }
-  static V mul(V a, V b) { return _mm_mul_ps(a, b); }
-  static V set1(float x) { return _mm_set1_ps(x); }
-  template <bool Inv>
-  static V rot(V x) {
-    return sse3::rot<Inv>(x);
-  }
-  template <bool Inv>
-  static Tw split(V w) {
-    Tw t{_mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 0, 0)),
-         _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 1, 1))};
-    if constexpr (Inv) t.im = _mm_sub_ps(_mm_setzero_ps(), t.im);
-    return t;
-  }
-  static V cmul(V x, Tw t) {
-    __m128 xs = _mm_shuffle_ps(x, x, _MM_SHUFFLE(2, 3, 0, 1));
-    return _mm_addsub_ps(_mm_mul_ps(x, t.re), _mm_mul_ps(xs, t.im));
-  }
-};
-
-#include "ostrel-fft/internal/asm/amd64/sse_body.inc"
 
 inline float* workBuffer(float* dst, const float* src, float* scratch) {
   return dst == src ? scratch : dst;
@@ -173,20 +98,6 @@ void fixedMember(float* dst, const float* src, const float* tw, float* scratch,
   fusedFirst<Inv>(w, src, perm, N);
   for (const Stage& st : stages) radix2Stage<Inv, Conj::Xor>(w, tw, N, st.span, st.rule);
   finish<Inv>(dst, w, N, scale);
-}
-
-// Calls f with the direction as a compile-time constant (Direction<...>::value).
-template <bool Inv>
-struct Direction {
-  static constexpr bool value = Inv;
-};
-template <class F>
-void byDirection(bool inverse, F f) {
-  if (inverse) {
-    f(Direction<true>{});
-  } else {
-    f(Direction<false>{});
-  }
 }
 
 template <Index N, std::size_t S>
@@ -275,49 +186,6 @@ void stagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
   finish<Inv>(dst, w, n, scale);
 }
 
-// The radix-4 members: the staged road (its stage list follows from n), the result scaled in
-// the work buffer.
-void radix4Member(float* dst, const float* src, const float* tw, float* scratch,
-                  const std::int64_t* perm, Index n, bool plainSpan4, bool inverse, float scale) {
-  byDirection(inverse, [&](auto inv) {
-    radix4Road<Lanes, decltype(inv)::value>(dst, src, tw, scratch, perm, n, plainSpan4,
-                                            {scale, false});
-  });
-}
-
-// The small radix-4 members with their size a constant and every stage inlined: the loops, lane
-// offsets and twiddle exponents fold, and one call does the whole transform.
-template <Index N>
-[[gnu::flatten]] void radix4Fixed(float* dst, const float* src, const float* tw, float* scratch,
-                                  const std::int64_t* perm, bool plainSpan4, bool inverse,
-                                  float scale) {
-  radix4Member(dst, src, tw, scratch, perm, N, plainSpan4, inverse, scale);
-}
-
-// The staged radix-4 members: up to 4096 points with the size a constant (radix4Fixed).
-void stagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
-                  const std::int64_t* perm, Index n, bool inverse, float scale) {
-  switch (n) {
-    case 256:
-      radix4Fixed<256>(dst, src, tw, scratch, perm, false, inverse, scale);
-      return;
-    case 512:
-      radix4Fixed<512>(dst, src, tw, scratch, perm, false, inverse, scale);
-      return;
-    case 1024:
-      radix4Fixed<1024>(dst, src, tw, scratch, perm, false, inverse, scale);
-      return;
-    case 2048:
-      radix4Fixed<2048>(dst, src, tw, scratch, perm, false, inverse, scale);
-      return;
-    case 4096:
-      radix4Fixed<4096>(dst, src, tw, scratch, perm, false, inverse, scale);
-      return;
-    default:
-      radix4Member(dst, src, tw, scratch, perm, n, false, inverse, scale);
-  }
-}
-
 }  // namespace
 
 void Size8Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -344,11 +212,6 @@ void Size16Radix2(float* dst, const float* src, const float* tw, float* scratch,
                   const std::int64_t*, bool inverse, float scale) {
   static constexpr Stage st[] = {{4, kPR}, {8, kPR}};
   fixedMember<16>(dst, src, tw, scratch, kRev16, st, inverse, scale);
-}
-
-void Size16Radix4(float* dst, const float* src, const float* tw, float* scratch,
-                  const std::int64_t* perm, bool inverse, float scale) {
-  radix4Member(dst, src, tw, scratch, perm, 16, false, inverse, scale);
 }
 
 void Size32Radix2(float* dst, const float* src, const float* tw, float* scratch,
@@ -389,16 +252,6 @@ void StagedRadix2(float* dst, const float* src, const float* tw, float* scratch,
   byDirection(inverse, [&](auto inv) {
     stagedRadix2<decltype(inv)::value>(dst, src, tw, scratch, perm, n, scale);
   });
-}
-
-void StagedRadix4(float* dst, const float* src, const float* tw, float* scratch,
-                  const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  stagedRadix4(dst, src, tw, scratch, perm, n, inverse, scale);
-}
-
-void StagedRadix4Then2(float* dst, const float* src, const float* tw, float* scratch,
-                       const std::int64_t* perm, std::int64_t n, bool inverse, float scale) {
-  stagedRadix4(dst, src, tw, scratch, perm, n, inverse, scale);
 }
 
 }  // namespace ostrel::fft::amd64::sse3
