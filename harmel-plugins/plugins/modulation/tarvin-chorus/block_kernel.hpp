@@ -50,6 +50,12 @@ struct readTable {
   alignas(64) float centre[kernelBlock];
 };
 
+// The write index wrapped: the guard cells before the ring repeat its last cells, so a window
+// that starts there reads on without a wrap.
+inline void copyGuard(float* b, int end) noexcept {
+  for (int i = 0; i < kernelGuard; ++i) b[i] = b[end - kernelGuard + i];
+}
+
 // The schedule beyond the lanes: with RUNS, pass 1 of one channel copies the centre taps in bulk
 // and runs between the wraps of the write index (readOneDelayLine); otherwise readDelayLines does
 // everything sample by sample. Pass 2 takes K groups of NS samples side by side: the rounding
@@ -147,7 +153,7 @@ struct kernel {
     const int size = r[0]->delaySize;
     const int end = size + 8;
     const int period = size + 4;
-    const tapConstants k(size);
+    const tapConstants taps(size);
     const I last = VT::set1i(end - 1);
     const I wrap = VT::set1i(period);
     float* buffer[C];
@@ -173,7 +179,7 @@ struct kernel {
       unrolled<G>([&](auto group) {
         constexpr int g = decltype(group)::value;
         typename VT::F t;
-        const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
+        const I m = lfoStep(taps, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
         if constexpr (C == 1) {
           VT::storeFraction(out[0]->fraction[0][j], kernelBlock * 4, g, t);
         } else {
@@ -195,7 +201,7 @@ struct kernel {
         float* const b = buffer[c];
         b[input[c]] = in[c][j];
         if (++input[c] == end) {
-          for (int k = 0; k < kernelGuard; ++k) b[k] = b[end - kernelGuard + k];
+          copyGuard(b, end);
           input[c] = kernelGuard;
         }
       }
@@ -238,7 +244,7 @@ struct kernel {
       r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
     }
 
-    const tapConstants k(size);
+    const tapConstants taps(size);
     const I last = VT::set1i(end - 1);
     const I wrap = VT::set1i(period);
     const I step = VT::set1i(1);
@@ -253,7 +259,7 @@ struct kernel {
         unrolled<G>([&](auto group) {
           constexpr int g = decltype(group)::value;
           typename VT::F t;
-          const I m = lfoStep(k, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
+          const I m = lfoStep(taps, sine[g], cosine[g], stepSine[g], stepCosine[g], t);
           VT::storeFraction(out.fraction[0][j], kernelBlock * 4, g, t);
           const I pos = VT::addi(m, at);
           VT::storei(tap[j] + g * NT, VT::subi(pos, VT::andi(VT::cmpgti(pos, last), wrap)));
@@ -268,7 +274,7 @@ struct kernel {
         b[input++] = in[j];
       }
       if (input == end) {
-        for (int k = 0; k < kernelGuard; ++k) b[k] = b[end - kernelGuard + k];
+        copyGuard(b, end);
         input = kernelGuard;
       }
     }
