@@ -64,14 +64,26 @@ float channel::sample(float x, double mix) noexcept {
     std::copy_n(buffer.begin() + (end - overlap), overlap, buffer.begin());
     input = overlap;
   }
+  history = 0;
   return out;
 }
+
+void channel::forgetHistory() noexcept {
+  history = 0;
+  recordSlot = 0;
+  recordSlots = delaySize + recordMargin;
+}
+
+std::size_t windowRecords(std::size_t cells) noexcept { return cells + recordMargin + 8; }
 
 void channel::setDelay(int size) noexcept {
   if (delaySize < size) {
     std::fill(buffer.begin() + (delaySize + 8), buffer.begin() + (size + 8), 0.0f);
   }
-  delaySize = size;
+  if (delaySize != size) {
+    delaySize = size;
+    forgetHistory();
+  }
   const int end = size + 8;
   if (input >= end) input = overlap;
   dry = size / 2 + input;
@@ -86,15 +98,21 @@ support::Error chorus::initialize(double sampleRate, std::uint32_t newSeed) {
   // Both buffers exist before anything changes, so a failure leaves the engine as it was.
   std::vector<float> left;
   std::vector<float> right;
+  std::vector<double> leftRecords;
+  std::vector<double> rightRecords;
   try {
     left.assign(cells, 0.0f);
     right.assign(cells, 0.0f);
+    leftRecords.assign(8 * windowRecords(cells), 0.0);
+    rightRecords.assign(8 * windowRecords(cells), 0.0);
   } catch (const std::bad_alloc&) {
     return support::Errorf("invalid Tarvin Chorus sample rate %g", sampleRate);
   }
   rate = sampleRate;
   channels[0].buffer.swap(left);
   channels[1].buffer.swap(right);
+  channels[0].records.swap(leftRecords);
+  channels[1].records.swap(rightRecords);
   reset(newSeed);
   return {};
 }
@@ -111,6 +129,7 @@ void chorus::reset(std::uint32_t newSeed) noexcept {
     ch.stageMix = 0;
     ch.input = overlap;
     ch.dry = overlap;
+    ch.forgetHistory();
     ch.stages = 2;
     ch.voices[0].cosine = -1;  // phase 0
     retune(ch, 2.0);
@@ -203,7 +222,10 @@ float chorus::shape(float value) const noexcept {
 }
 
 void chorus::clearDelayLines() noexcept {
-  for (channel& ch : channels) std::fill(ch.buffer.begin(), ch.buffer.end(), 0.0f);
+  for (channel& ch : channels) {
+    std::fill(ch.buffer.begin(), ch.buffer.end(), 0.0f);
+    ch.forgetHistory();
+  }
 }
 
 }  // namespace tarvinchorus

@@ -88,13 +88,32 @@ struct channel {
   double drift = 0;     // drift last given to this channel
   double stageMix = 0;  // gain of each voice
 
+  // What the block kernels keep of the delay line's recent past, so that each 4-cell window's
+  // Hermite coefficients are formed once instead of once per voice that reads it. Derived
+  // state: it never changes the output, and everything that rewrites the ring outside the
+  // kernels restarts it (history = 0), after which the kernels read the cells again until a
+  // whole ring period has been written.
+  std::vector<double> records;  // 8 * windowRecords doubles, sized by initialize
+  int recordSlots = 0;          // L, the ring of records in use for this S (see setDelay)
+  int recordSlot = 0;           // slot of the next window the write index completes
+  int history = 0;              // samples written since the ring was last rewritten otherwise
+
   // One sample before saturation, in the straightforward per-sample form. The block form
   // chorus::process gives the same bits; this one stays as its reference.
   float sample(float x, double mix) noexcept;
 
   // Sets S and re-places the indices; cells newly brought into the ring are zeroed.
   void setDelay(int size) noexcept;
+
+  // Forgets the recorded past: the ring no longer holds only what the kernels wrote.
+  void forgetHistory() noexcept;
 };
+
+// Records the block kernels keep for a buffer of cells cells: a ring of the windows of the
+// last S + 4 samples and one kernel block, the first three repeated at its end, and room to
+// align it to 32 bytes; the ring is kept twice, by window and by coefficient.
+inline constexpr int recordMargin = 128 + 8;
+std::size_t windowRecords(std::size_t cells) noexcept;
 
 // The engine of one processor instance. The processor reads edition (fixed at creation) and
 // compares seed with its own at every chunk.

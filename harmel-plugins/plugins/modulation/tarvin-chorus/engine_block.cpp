@@ -55,6 +55,13 @@ void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const
       voices[c][4 * v + 2] = o.stepSine;
       voices[c][4 * v + 3] = o.stepCosine;
     }
+    // The records' ring starts at the first 32-byte boundary of the vector; a channel whose
+    // buffer was given without them (only tests do that) keeps none.
+    double* records = nullptr;
+    if (ch.records.size() >= 8 * windowRecords(ch.buffer.size())) {
+      records = ch.records.data();
+      records += (32 - reinterpret_cast<std::uintptr_t>(records) % 32) % 32 / sizeof(double);
+    }
     runs[c] = {.buffer = ch.buffer.data(),
                .delaySize = ch.delaySize,
                .input = ch.input,
@@ -63,7 +70,12 @@ void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const
                .stages = ch.stages,
                .stageMix = ch.stageMix,
                .mix = engine.settings.mix,
-               .legacySaturation = engine.edition == edition::legacyOrlen};
+               .legacySaturation = engine.edition == edition::legacyOrlen,
+               .records = records,
+               .recordSlots = ch.recordSlots,
+               .recordSlot = ch.recordSlot,
+               .history = ch.history,
+               .keptRecords = false};
   }
   // The left channel is defined to run first over the whole span; interleaving the channels
   // is the same only while neither output feeds the other channel's input, and the kernels
@@ -76,6 +88,12 @@ void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const
     channel& ch = engine.channels[static_cast<std::size_t>(c)];
     ch.input = runs[c].input;
     ch.dry = runs[c].dry;
+    if (runs[c].keptRecords) {
+      ch.recordSlot = runs[c].recordSlot;
+      ch.history = runs[c].history;
+    } else {
+      ch.forgetHistory();
+    }
     for (int v = 0; v < ch.stages; ++v) {
       oscillator& o = ch.voices[static_cast<std::size_t>(v)];
       o.sine = voices[c][4 * v];

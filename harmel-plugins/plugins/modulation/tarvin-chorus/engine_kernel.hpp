@@ -25,6 +25,12 @@ struct channelRun {
   double stageMix;
   double mix;
   bool legacySaturation;  // the legacy edition's polynomial curve instead of the tanh curve
+  // The window records (channel::records), 32-byte aligned, and their ring.
+  double* records;
+  int recordSlots;
+  int recordSlot;
+  int history;
+  bool keptRecords;  // set by a kernel that kept the records; otherwise they are forgotten
 };
 
 // Runs both channels over frames samples: runs[c] from in[c] to out[c]. together allows the

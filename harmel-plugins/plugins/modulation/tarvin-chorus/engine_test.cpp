@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
@@ -660,6 +661,107 @@ TEST(ChorusKernels, LeftChannelRunsFirstWhenOutputsFeedInputs) {
         detail::processWith(fast2, k.kernel, a.data(), a.data() + frames, a.data() + 2 * frames,
                             a.data(), frames);
         EXPECT_EQ(a, b) << k.name << " " << stages << " " << offset;
+      }
+    }
+  }
+}
+
+// Long runs at fixed delay, where the kernels read the windows' coefficients from what they
+// recorded once a whole ring period has been written, interrupted by everything that rewrites
+// the ring or its phasors behind the kernels' back. Each row checks the bits, and that the
+// records were in use by its end.
+TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
+  struct row {
+    const char* name;
+    double rate;
+    chorusSettings settings;
+    int event;  // what happens every few blocks (see below)
+  };
+  const chorusSettings fastDeep{.speed = 9.5, .depth = 0.9, .mix = 0.8, .drift = 0.3, .stages = 8};
+  const chorusSettings oneVoice{.speed = 2.5, .depth = 0.25, .mix = 0.25, .drift = 0.25, .stages = 1};
+  const row rows[] = {
+      {"Default", 48000, programSettings(0), 0},
+      {"Extreme", 48000, programSettings(8), 0},
+      {"fast and deep", 48000, fastDeep, 0},
+      {"one voice", 44100, oneVoice, 0},
+      {"no depth", 48000, {.speed = 1, .depth = 0, .mix = 0.5, .drift = 0, .stages = 3}, 0},
+      {"tiny ring", 200, {.speed = 7, .depth = 0.6, .mix = 0.6, .drift = 0.2, .stages = 5}, 0},
+      {"depth steps", 48000, programSettings(3), 1},
+      {"mix, speed and stage changes", 48000, programSettings(4), 2},
+      {"delay lines cleared", 48000, programSettings(0), 3},
+      {"per-sample calls between blocks", 48000, programSettings(2), 4},
+      {"phasor past one", 48000, programSettings(0), 5},
+  };
+  for (const kernelCase& k : availableKernels()) {
+    for (const row& w : rows) {
+      lcg rng{static_cast<std::uint32_t>(w.rate + w.settings.stages + 10 * w.event)};
+      chorus fast = makeEngine(edition::modern, w.rate, 5);
+      fast.configure(w.settings);
+      chorus slow = fast;
+      std::vector<float> inL(700), inR(700), fastL(700), fastR(700), slowL(700), slowR(700);
+      const std::size_t total = static_cast<std::size_t>(3 * w.rate) + 2000;
+      std::size_t done = 0;
+      for (int round = 0; done < total; ++round) {
+        if (round % 7 == 6) {
+          chorusSettings s = w.settings;
+          switch (w.event) {
+            case 1:  // a new delay size each time
+              s.depth = 0.3 + 0.01 * (round % 20);
+              break;
+            case 2:  // everything but the delay size
+              s.mix = 0.1 * (round % 9);
+              s.speed = 0.5 + round % 3;
+              s.stages = 1 + round % 8;
+              break;
+            case 3:
+              fast.clearDelayLines();
+              slow.clearDelayLines();
+              break;
+            case 4: {
+              const float x = static_cast<float>(rng.unit() - 0.5);
+              for (int c = 0; c < 2; ++c) {
+                fast.channels[c].sample(x, fast.settings.mix);
+                slow.channels[c].sample(x, slow.settings.mix);
+              }
+              break;
+            }
+            case 5:  // a phasor grown past 1: its tap reaches into the cells the write index
+                     // is about to overwrite
+              for (chorus* e : {&fast, &slow}) {
+                oscillator& o = e->channels[0].voices[1];
+                o.sine = (1 + 0x1p-4) * o.stepCosine;
+                o.cosine = -(1 + 0x1p-4) * o.stepSine;
+              }
+              break;
+          }
+          fast.configure(s);
+          slow.configure(s);
+        }
+        const std::size_t frames = 1 + static_cast<std::size_t>(rng.below(rng.below(3) == 0 ? 9 : 700));
+        for (std::size_t i = 0; i < frames; ++i) {
+          inL[i] = static_cast<float>(rng.unit() - 0.5);
+          inR[i] = static_cast<float>(std::ldexp(rng.unit() - 0.5, rng.below(40) - 20));
+        }
+        detail::processWith(fast, k.kernel, inL.data(), inR.data(), fastL.data(), fastR.data(),
+                            frames);
+        processPerSample(slow, inL.data(), inR.data(), slowL.data(), slowR.data(), frames);
+        ASSERT_EQ(std::memcmp(fastL.data(), slowL.data(), frames * sizeof(float)), 0)
+            << k.name << " " << w.name << " round " << round;
+        ASSERT_EQ(std::memcmp(fastR.data(), slowR.data(), frames * sizeof(float)), 0)
+            << k.name << " " << w.name << " round " << round;
+        done += frames;
+      }
+      for (int c = 0; c < 2; ++c) {
+        EXPECT_EQ(fast.channels[c].buffer, slow.channels[c].buffer) << k.name << " " << w.name;
+        EXPECT_EQ(std::memcmp(&fast.channels[c].voices, &slow.channels[c].voices,
+                              sizeof(slow.channels[c].voices)),
+                  0)
+            << k.name << " " << w.name;
+        // The AVX-512 kernel keeps no records; the others have served from them by now.
+        if (std::string_view(k.name) != "avx512" && w.event != 1) {
+          EXPECT_GE(fast.channels[c].history, fast.channels[c].delaySize + 4)
+              << k.name << " " << w.name;
+        }
       }
     }
   }

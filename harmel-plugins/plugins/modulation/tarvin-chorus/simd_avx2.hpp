@@ -17,6 +17,8 @@ struct avx2 {
 
   static D load(const double* p) { return _mm256_load_pd(p); }
   static void store(double* p, D v) { _mm256_store_pd(p, v); }
+  static D loadu(const double* p) { return _mm256_loadu_pd(p); }
+  static void storeu(double* p, D v) { _mm256_storeu_pd(p, v); }
   static D set1(double x) { return _mm256_set1_pd(x); }
   static D add(D a, D b) { return _mm256_add_pd(a, b); }
   static D sub(D a, D b) { return _mm256_sub_pd(a, b); }
@@ -41,6 +43,48 @@ struct avx2 {
   static I andi(I a, I b) { return _mm_and_si128(a, b); }
   static I cmpgti(I a, I b) { return _mm_cmpgt_epi32(a, b); }
   static void storei(std::int32_t* p, I v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+  static I rampi() { return _mm_setr_epi32(0, 1, 2, 3); }
+  static I shl2(I x) { return _mm_slli_epi32(x, 2); }
+
+  // Rows r0..r3 of four doubles each to their columns a..d.
+  static void transpose(const double* r0, const double* r1, const double* r2, const double* r3,
+                        D& a, D& b, D& c, D& d) {
+    const D low02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r0)),
+                                         _mm_load_pd(r2), 1);
+    const D low13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r1)),
+                                         _mm_load_pd(r3), 1);
+    const D high02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r0 + 2)),
+                                          _mm_load_pd(r2 + 2), 1);
+    const D high13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r1 + 2)),
+                                          _mm_load_pd(r3 + 2), 1);
+    a = _mm256_unpacklo_pd(low02, low13);
+    b = _mm256_unpackhi_pd(low02, low13);
+    c = _mm256_unpacklo_pd(high02, high13);
+    d = _mm256_unpackhi_pd(high02, high13);
+  }
+  // Four rows of four doubles at rows to one vector per column.
+  static void columns(const double* rows, D (&out)[4]) {
+    transpose(rows, rows + 4, rows + 8, rows + 12, out[0], out[1], out[2], out[3]);
+  }
+  // Four window records {c3, c2, c1, x0}: consecutive from p, or at records + at[lane].
+  static void recordRun(const double* p, D& c3, D& c2, D& c1, D& x0) {
+    transpose(p, p + 4, p + 8, p + 12, c3, c2, c1, x0);
+  }
+  static void recordsAt(const double* records, const std::int32_t* at, D& c3, D& c2, D& c1,
+                        D& x0) {
+    transpose(records + at[0], records + at[1], records + at[2], records + at[3], c3, c2, c1, x0);
+  }
+  // The records of four windows, one lane each, to four consecutive records at to.
+  static void storeRecords(double* to, D c3, D c2, D c1, D x0) {
+    const D a = _mm256_unpacklo_pd(c3, c2);
+    const D b = _mm256_unpackhi_pd(c3, c2);
+    const D c = _mm256_unpacklo_pd(c1, x0);
+    const D d = _mm256_unpackhi_pd(c1, x0);
+    _mm256_store_pd(to, _mm256_permute2f128_pd(a, c, 0x20));
+    _mm256_store_pd(to + 4, _mm256_permute2f128_pd(b, d, 0x20));
+    _mm256_store_pd(to + 8, _mm256_permute2f128_pd(a, c, 0x31));
+    _mm256_store_pd(to + 12, _mm256_permute2f128_pd(b, d, 0x31));
+  }
 
   // Four consecutive 4-cell windows to one lane each of xm1, x0, x1, x2.
   static void windows(const float* records, D& xm1, D& x0, D& x1, D& x2) {
