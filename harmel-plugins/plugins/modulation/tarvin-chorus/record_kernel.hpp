@@ -134,9 +134,48 @@ struct recordKernel {
     }
   }
 
+  // One loop of stage 2 over the groups FIRST .. FIRST + COUNT - 1 of one channel.
+  template <int G, int FIRST, int COUNT>
+  static void oscillateGroups(int count, D halfSpan, D (&sine)[G], D (&cosine)[G],
+                              const D (&stepSine)[G], const D (&stepCosine)[G],
+                              tapTable<G>& taps, D (&least)[G], D (&most)[G]) noexcept {
+    const D one = V::set1(1.0);
+    const D four = V::set1(4.0);
+    D s0[COUNT], c0[COUNT], low[COUNT], high[COUNT];
+    for (int i = 0; i < COUNT; ++i) {
+      s0[i] = sine[FIRST + i];
+      c0[i] = cosine[FIRST + i];
+      low[i] = V::set1(1e300);
+      high[i] = V::set1(-1e300);
+    }
+    for (int j = 0; j < count; ++j) {
+      unrolled<COUNT>([&](auto chain) {
+        constexpr int i = decltype(chain)::value;
+        constexpr int g = FIRST + i;
+        const D s = V::sub(V::mul(s0[i], stepCosine[g]), V::mul(c0[i], stepSine[g]));
+        const D co = V::add(V::mul(s0[i], stepSine[g]), V::mul(c0[i], stepCosine[g]));
+        s0[i] = s;
+        c0[i] = co;
+        const D h = V::add(V::mul(V::sub(one, s), halfSpan), four);
+        V::store(taps.h[g][j], h);
+        low[i] = V::min(low[i], h);
+        high[i] = V::max(high[i], h);
+      });
+    }
+    for (int i = 0; i < COUNT; ++i) {
+      sine[FIRST + i] = s0[i];
+      cosine[FIRST + i] = c0[i];
+      least[FIRST + i] = low[i];
+      most[FIRST + i] = high[i];
+    }
+  }
+
   // Stage 2 for C channels: advances the phasors over count samples into after[c] (in the
   // layout of channelRun::voices) and leaves each voice group's h, with its least and greatest
   // value over the block. r itself is not changed, so a channel can still start the block over.
+  // Each loop runs two phasor chains side by side, so that their latencies overlap and their
+  // state stays in registers: both channels' single groups together, otherwise two groups of
+  // one channel at a time.
   template <int STAGES, int C, int G>
   static void oscillate(channelRun* const* r, int count, double (*after)[4 * kernelVoices],
                         tapTable<G>* const* taps, D (&least)[C][G], D (&most)[C][G]) noexcept {
@@ -147,30 +186,40 @@ struct recordKernel {
       copying::template loadPhasors<STAGES, 1>(one, sine[c], cosine[c], stepSine[c],
                                                stepCosine[c]);
       halfSpan[c] = V::set1(static_cast<double>(r[c]->delaySize) * 0.5);
-      for (int g = 0; g < G; ++g) {
-        least[c][g] = V::set1(1e300);
-        most[c][g] = V::set1(-1e300);
-      }
     }
-    const D one = V::set1(1.0);
-    const D four = V::set1(4.0);
-    for (int j = 0; j < count; ++j) {
-      unrolled<C>([&](auto channel) {
-        constexpr int c = decltype(channel)::value;
-        unrolled<G>([&](auto group) {
-          constexpr int g = decltype(group)::value;
-          const D s = V::sub(V::mul(sine[c][g], stepCosine[c][g]),
-                             V::mul(cosine[c][g], stepSine[c][g]));
-          const D co = V::add(V::mul(sine[c][g], stepSine[c][g]),
-                              V::mul(cosine[c][g], stepCosine[c][g]));
-          sine[c][g] = s;
-          cosine[c][g] = co;
+    if constexpr (C == 2 && G == 1) {
+      const D one = V::set1(1.0);
+      const D four = V::set1(4.0);
+      D low[2] = {V::set1(1e300), V::set1(1e300)};
+      D high[2] = {V::set1(-1e300), V::set1(-1e300)};
+      for (int j = 0; j < count; ++j) {
+        unrolled<2>([&](auto channel) {
+          constexpr int c = decltype(channel)::value;
+          const D s = V::sub(V::mul(sine[c][0], stepCosine[c][0]),
+                             V::mul(cosine[c][0], stepSine[c][0]));
+          const D co = V::add(V::mul(sine[c][0], stepSine[c][0]),
+                              V::mul(cosine[c][0], stepCosine[c][0]));
+          sine[c][0] = s;
+          cosine[c][0] = co;
           const D h = V::add(V::mul(V::sub(one, s), halfSpan[c]), four);
-          V::store(taps[c]->h[g][j], h);
-          least[c][g] = V::min(least[c][g], h);
-          most[c][g] = V::max(most[c][g], h);
+          V::store(taps[c]->h[0][j], h);
+          low[c] = V::min(low[c], h);
+          high[c] = V::max(high[c], h);
         });
-      });
+      }
+      for (int c = 0; c < 2; ++c) {
+        least[c][0] = low[c];
+        most[c][0] = high[c];
+      }
+    } else {
+      for (int c = 0; c < C; ++c) {
+        unrolled<(G + 1) / 2>([&](auto pair) {
+          constexpr int first = 2 * decltype(pair)::value;
+          constexpr int n = G - first < 2 ? G - first : 2;
+          oscillateGroups<G, first, n>(count, halfSpan[c], sine[c], cosine[c], stepSine[c],
+                                       stepCosine[c], *taps[c], least[c], most[c]);
+        });
+      }
     }
     for (int c = 0; c < C; ++c) {
       std::memcpy(after[c], r[c]->voices, sizeof(after[c]));
@@ -279,6 +328,7 @@ struct recordKernel {
           const int j = j0 + k * N;
           int base = origin + j;
           if (base >= slots) base -= slots;
+          const I lanes = V::addi(V::set1i(base), ramp);
           D h[N];
           V::columns(taps.h[g][j], h);
           unrolled<active>([&](auto voice) {
@@ -296,7 +346,7 @@ struct recordKernel {
             } else {
               const I m = V::roundToInt(V::sub(h[l], half));
               t = V::widen(V::narrow(V::sub(h[l], V::toDouble(m))));
-              I slot = V::addi(V::addi(V::set1i(base), ramp), m);
+              I slot = V::addi(lanes, m);
               slot = V::subi(slot, V::andi(V::cmpgti(slot, lastSlot), wrap));
               alignas(32) std::int32_t at[N];
               V::storei(at, V::shl2(slot));
