@@ -55,10 +55,11 @@ void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const
       voices[c][4 * v + 2] = o.stepSine;
       voices[c][4 * v + 3] = o.stepCosine;
     }
-    // The records' ring starts at the first 32-byte boundary of the vector; a channel whose
-    // buffer was given without them (only tests do that) keeps none.
+    // The records' ring starts at the first 32-byte boundary of the vector. A channel whose
+    // buffer or delay size was set without them (only tests do that) keeps none this time.
     double* records = nullptr;
-    if (ch.records.size() >= 8 * windowRecords(ch.buffer.size())) {
+    if (ch.records.size() >= 8 * windowRecords(ch.buffer.size()) &&
+        ch.recordSlots == ch.delaySize + recordMargin) {
       records = ch.records.data();
       records += (32 - reinterpret_cast<std::uintptr_t>(records) % 32) % 32 / sizeof(double);
     }
