@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -55,6 +56,38 @@ struct readTable {
 inline void copyGuard(float* b, int end) noexcept {
   for (int i = 0; i < kernelGuard; ++i) b[i] = b[end - kernelGuard + i];
 }
+
+// The centre taps of a block of count samples: they trail the write index by a fixed distance
+// in the ring, so their cells are the ring's before the block up to the first cell the block
+// writes, and the block's own input from there on. Advances r.dry; reads but never writes the ring.
+inline void copyCentre(channelRun& r, const float* in, int count, float* centre) noexcept {
+  const int end = r.delaySize + 8;
+  const int period = r.delaySize + 4;
+  const float* const b = r.buffer;
+  const int behind = r.dry >= r.input ? r.dry - r.input : r.dry - r.input + period;
+  const int old = count < period - behind ? count : period - behind;
+  const int first = old < end - r.dry ? old : end - r.dry;
+  std::memcpy(centre, b + r.dry, static_cast<std::size_t>(first) * sizeof(float));
+  std::memcpy(centre + first, b + kernelGuard,
+              static_cast<std::size_t>(old - first) * sizeof(float));
+  std::memcpy(centre + old, in, static_cast<std::size_t>(count - old) * sizeof(float));
+  r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
+}
+
+// The coefficients of the Hermite form of windows {xm1, x0, x1, x2}, lane by lane, in the
+// per-sample form's order of operations; the value at t is ((c3 t + c2) t + c1) t + x0.
+template <class V>
+struct hermiteForm {
+  using D = typename V::D;
+  D half = V::set1(0.5);
+  D oneAndHalf = V::set1(1.5);
+  D twoAndHalf = V::set1(2.5);
+  void coefficients(D xm1, D x0, D x1, D x2, D& c1, D& c2, D& c3) const noexcept {
+    c1 = V::mul(V::sub(x1, xm1), half);
+    c2 = V::sub(V::add(V::add(x1, x1), V::sub(xm1, V::mul(twoAndHalf, x0))), V::mul(half, x2));
+    c3 = V::add(V::mul(V::sub(x0, x1), oneAndHalf), V::mul(V::sub(x2, xm1), half));
+  }
+};
 
 // The schedule beyond the lanes: with RUNS, pass 1 of one channel copies the centre taps in bulk
 // and runs between the wraps of the write index (readOneDelayLine); otherwise readDelayLines does
@@ -233,16 +266,7 @@ struct kernel {
     const int period = size + 4;
     float* const b = r.buffer;
     int input = r.input;
-
-    {
-      const int behind = r.dry >= input ? r.dry - input : r.dry - input + period;
-      const int old = count < period - behind ? count : period - behind;
-      const int first = old < end - r.dry ? old : end - r.dry;
-      for (int j = 0; j < first; ++j) out.centre[j] = b[r.dry + j];
-      for (int j = first; j < old; ++j) out.centre[j] = b[kernelGuard + j - first];
-      for (int j = old; j < count; ++j) out.centre[j] = in[j - old];
-      r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
-    }
+    copyCentre(r, in, count, out.centre);
 
     const tapConstants taps(size);
     const I last = VT::set1i(end - 1);
@@ -292,9 +316,7 @@ struct kernel {
     using F = typename VS::F;
     const D dryGain = VS::set1(1 - r.mix);
     const D stageMix = VS::set1(r.stageMix);
-    const D half = VS::set1(0.5);
-    const D oneAndHalf = VS::set1(1.5);
-    const D twoAndHalf = VS::set1(2.5);
+    const hermiteForm<VS> hermite;
     constexpr int quads = (STAGES + 3) / 4;
     for (int j0 = 0; j0 < padded; j0 += NS * K) {
       F out[K];
@@ -312,11 +334,8 @@ struct kernel {
           D xm1, x0, x1, x2;
           VS::windows(table.window[v][j0 + k * NS], xm1, x0, x1, x2);
           const D t = fraction[k][v];
-          const D c1 = VS::mul(VS::sub(x1, xm1), half);
-          const D c2 = VS::sub(VS::add(VS::add(x1, x1), VS::sub(xm1, VS::mul(twoAndHalf, x0))),
-                               VS::mul(half, x2));
-          const D c3 =
-              VS::add(VS::mul(VS::sub(x0, x1), oneAndHalf), VS::mul(VS::sub(x2, xm1), half));
+          D c1, c2, c3;
+          hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
           const D value =
               VS::add(VS::mul(VS::add(VS::mul(VS::add(VS::mul(c3, t), c2), t), c1), t), x0);
           out[k] = VS::narrow(VS::add(VS::widen(out[k]), VS::mul(value, stageMix)));

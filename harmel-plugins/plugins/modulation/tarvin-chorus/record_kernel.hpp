@@ -84,9 +84,7 @@ struct recordKernel {
     std::memcpy(x + 3, in, static_cast<std::size_t>(count) * sizeof(float));
     for (int i = 3 + count; i < kernelBlock + 3 + 2 * N; ++i) x[i] = 0;
 
-    const D half = V::set1(0.5);
-    const D oneAndHalf = V::set1(1.5);
-    const D twoAndHalf = V::set1(2.5);
+    const hermiteForm<V> hermite;
     const ringLayout ring(r);
     const int slots = ring.slots;
     int slot = r.recordSlot;
@@ -95,10 +93,8 @@ struct recordKernel {
       const D x0 = V::widen(V::loadf(x + k0 + 1));
       const D x1 = V::widen(V::loadf(x + k0 + 2));
       const D x2 = V::widen(V::loadf(x + k0 + 3));
-      const D c1 = V::mul(V::sub(x1, xm1), half);
-      const D c2 = V::sub(V::add(V::add(x1, x1), V::sub(xm1, V::mul(twoAndHalf, x0))),
-                          V::mul(half, x2));
-      const D c3 = V::add(V::mul(V::sub(x0, x1), oneAndHalf), V::mul(V::sub(x2, xm1), half));
+      D c1, c2, c3;
+      hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
       if (slot + N <= slots) {
         V::storeRecords(ring.windows + 4 * slot, c3, c2, c1, x0);
         V::storeu(ring.c3 + slot, c3);
@@ -268,21 +264,10 @@ struct recordKernel {
   // Stage 3: the centre taps of the block (the ring's cells up to the first one the block
   // writes, then the block's own input), then the input into the ring.
   static void centreAndWrite(channelRun& r, const float* in, int count, float* centre) noexcept {
-    const int size = r.delaySize;
-    const int end = size + 8;
-    const int period = size + 4;
+    const int end = r.delaySize + 8;
     float* const b = r.buffer;
     int input = r.input;
-    {
-      const int behind = r.dry >= input ? r.dry - input : r.dry - input + period;
-      const int old = count < period - behind ? count : period - behind;
-      const int first = old < end - r.dry ? old : end - r.dry;
-      std::memcpy(centre, b + r.dry, static_cast<std::size_t>(first) * sizeof(float));
-      std::memcpy(centre + first, b + kernelGuard,
-                  static_cast<std::size_t>(old - first) * sizeof(float));
-      std::memcpy(centre + old, in, static_cast<std::size_t>(count - old) * sizeof(float));
-      r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
-    }
+    copyCentre(r, in, count, centre);
     for (int j = 0; j < count;) {
       const int n = count - j < end - input ? count - j : end - input;
       std::memcpy(b + input, in + j, static_cast<std::size_t>(n) * sizeof(float));
