@@ -71,10 +71,28 @@ float channel::sample(float x, double mix) noexcept {
 void channel::forgetHistory() noexcept {
   history = 0;
   recordSlot = 0;
-  recordSlots = delaySize + recordMargin;
+  recordSlots = recordRing(delaySize);
 }
 
-std::size_t windowRecords(std::size_t cells) noexcept { return cells + recordMargin + 8; }
+int recordRepeat(int delaySize) noexcept {
+  // A voice reads up to one block and the span its tap offset covers in it past its first
+  // record; a span beyond 256 is read with wraps.
+  return recordMargin + std::min(256, delaySize + 4);
+}
+
+int recordRing(int delaySize) noexcept {
+  // A short ring is lengthened so that few of its slots have repetitions to write.
+  return std::max(delaySize + recordMargin, 4 * recordRepeat(delaySize));
+}
+
+int recordStride(int delaySize) noexcept {
+  return (recordRing(delaySize) + recordRepeat(delaySize) + 4 + 3) / 4 * 4;
+}
+
+std::size_t windowRecords(std::size_t cells) noexcept {
+  const int largest = static_cast<int>(cells) - 8;
+  return 4 * static_cast<std::size_t>(recordStride(largest)) + 4;
+}
 
 void channel::setDelay(int size) noexcept {
   if (delaySize < size) {
@@ -103,8 +121,8 @@ support::Error chorus::initialize(double sampleRate, std::uint32_t newSeed) {
   try {
     left.assign(cells, 0.0f);
     right.assign(cells, 0.0f);
-    leftRecords.assign(8 * windowRecords(cells), 0.0);
-    rightRecords.assign(8 * windowRecords(cells), 0.0);
+    leftRecords.assign(windowRecords(cells), 0.0);
+    rightRecords.assign(windowRecords(cells), 0.0);
   } catch (const std::bad_alloc&) {
     return support::Errorf("invalid Tarvin Chorus sample rate %g", sampleRate);
   }

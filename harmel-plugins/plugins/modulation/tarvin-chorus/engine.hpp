@@ -93,7 +93,7 @@ struct channel {
   // state: it never changes the output, and everything that rewrites the ring outside the
   // kernels restarts it (history = 0), after which the kernels read the cells again until a
   // whole ring period has been written.
-  std::vector<double> records;  // 8 * windowRecords doubles, sized by initialize
+  std::vector<double> records;  // windowRecords doubles, sized by initialize
   int recordSlots = 0;          // L, the ring of records in use for this S (see setDelay)
   int recordSlot = 0;           // slot of the next window the write index completes
   int history = 0;              // samples written since the ring was last rewritten otherwise
@@ -109,10 +109,17 @@ struct channel {
   void forgetHistory() noexcept;
 };
 
-// Records the block kernels keep for a buffer of cells cells: a ring of the windows of the
-// last S + 4 samples and one kernel block, the first three repeated at its end, and room to
-// align it to 32 bytes; the ring is kept twice, by window and by coefficient.
+// The records the block kernels keep for delay size S: per coefficient of the Hermite form an
+// array holding a ring of recordRing(S) slots, at least S + recordMargin (the windows of the
+// last S + 4 samples and of one kernel block), whose first recordRepeat(S) slots are repeated
+// after its end, so that the records a voice reads over one block lie at consecutive indices.
 inline constexpr int recordMargin = 128 + 8;
+int recordRing(int delaySize) noexcept;
+int recordRepeat(int delaySize) noexcept;
+// Doubles from one coefficient's array to the next, a multiple of four.
+int recordStride(int delaySize) noexcept;
+// Doubles to allocate for the records of a buffer of cells cells, with room to align them to
+// 32 bytes.
 std::size_t windowRecords(std::size_t cells) noexcept;
 
 // The engine of one processor instance. The processor reads edition (fixed at creation) and

@@ -58,8 +58,9 @@ void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const
     // The records' ring starts at the first 32-byte boundary of the vector. A channel whose
     // buffer or delay size was set without them (only tests do that) keeps none this time.
     double* records = nullptr;
-    if (ch.records.size() >= 8 * windowRecords(ch.buffer.size()) &&
-        ch.recordSlots == ch.delaySize + recordMargin) {
+    if (ch.delaySize >= 0 &&
+        ch.records.size() >= 4 * static_cast<std::size_t>(recordStride(ch.delaySize)) + 4 &&
+        ch.recordSlots == recordRing(ch.delaySize)) {
       records = ch.records.data();
       records += (32 - reinterpret_cast<std::uintptr_t>(records) % 32) % 32 / sizeof(double);
     }
@@ -73,6 +74,8 @@ void processWith(chorus& engine, stereoKernel kernel, const float* inLeft, const
                .mix = engine.settings.mix,
                .legacySaturation = engine.edition == edition::legacyOrlen,
                .records = records,
+               .recordStride = recordStride(ch.delaySize),
+               .recordRepeat = recordRepeat(ch.delaySize),
                .recordSlots = ch.recordSlots,
                .recordSlot = ch.recordSlot,
                .history = ch.history,

@@ -27,6 +27,8 @@ struct channelRun {
   bool legacySaturation;  // the legacy edition's polynomial curve instead of the tanh curve
   // The window records (channel::records), 32-byte aligned, and their ring.
   double* records;
+  int recordStride;
+  int recordRepeat;
   int recordSlots;
   int recordSlot;
   int history;

@@ -8,24 +8,27 @@
 // behind at T + m - period - 4 .. T + m - period - 1 (period = S + 4): once the ring holds only
 // what the kernel itself wrote over a whole period, every window a voice can read is the
 // window the write index completed at sample T + m - period - 1. The kernel keeps, per channel,
-// a ring of records of those windows, {c3, c2, c1, x0} of the Hermite form, each formed once
-// when the window is completed, where the per-sample form forms them once per voice and sample.
-// The records hold the same bits the per-sample form computes, in the same order of operations,
-// so a voice's value differs only in where its coefficients come from.
+// a ring of records of those windows, the coefficients c3, c2, c1, x0 of the Hermite form in
+// four arrays, each formed once when the window is completed, where the per-sample form forms
+// them once per voice and sample. The records hold the same bits the per-sample form computes,
+// in the same order of operations, so a voice's value differs only in where its coefficients
+// come from.
 //
 // A block of one channel runs, when the records cover it:
 //  1. the records of the windows the block completes (lanes are windows);
 //  2. the LFOs and each voice's h, the unrounded tap position (lanes are voices, both channels
-//     side by side when they may run together), with its least and greatest value over the
-//     block: a voice whose tap offset cannot change within the block ("steady") reads its
-//     records as consecutive rows, any other one gathers them per sample;
+//     side by side when they may run together), kept per voice as a row of samples, with its
+//     least and greatest value over the block, which tell how the voice reads its records;
 //  3. the centre taps and the block's input into the delay line, in bulk;
-//  4. the voice sum (lanes are samples), K groups side by side; 5. the saturation curve.
+//  4. the voice sum, one voice after the other over the whole block (lanes are samples), each
+//     adding its values to every sample's sum and rounding it, in voice order as the per-sample
+//     form does; 5. the saturation curve.
 // Otherwise (the ring was rewritten less than a period ago, a phasor is not finite, a tap
 // offset leaves 4 .. period, where the windows straddle the write index or the clamps act)
 // the block runs through the window-copying kernel of block_kernel.hpp, which reads the cells;
 // the records of its windows are kept all the same.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,37 +45,51 @@ struct recordKernel {
   using F = typename V::F;
   using I = typename V::I;
   static constexpr int N = V::lanes;
-  static_assert(kernelBlock % (N * K) == 0);
+  static_assert(kernelBlock % N == 0);
 
-  // h of every voice group for the samples of a block, padded to whole groups of samples.
+  // h of every voice for the samples of a block, padded to whole groups of N samples.
   template <int G>
   struct tapTable {
-    alignas(64) double h[G][kernelBlock][N];
+    alignas(64) double h[G * N][kernelBlock];
   };
 
-  // The two forms of the ring of records: by window, {c3, c2, c1, x0} in slots + 3 records,
-  // then by coefficient, four arrays of slots + 3 doubles; slot i + slots repeats slot i for
-  // i < 3, so that any N consecutive slots are adjacent in memory.
+  // The ring of records, one array per coefficient, recordStride doubles apart. Slot i +
+  // slots repeats slot i for i < repeat, so that the records a voice reads over a block lie at
+  // consecutive indices from wherever it starts.
   struct ringLayout {
-    double* windows;
     double* c3;
     double* c2;
     double* c1;
     double* x0;
     int slots;
-    explicit ringLayout(const channelRun& r) noexcept : windows(r.records), slots(r.recordSlots) {
-      const int stride = (slots + 3 + 3) / 4 * 4;
-      c3 = r.records + 4 * (slots + 4);
-      c2 = c3 + stride;
-      c1 = c2 + stride;
-      x0 = c1 + stride;
-    }
+    int repeat;
+    explicit ringLayout(const channelRun& r) noexcept
+        : c3(r.records),
+          c2(r.records + r.recordStride),
+          c1(r.records + 2 * r.recordStride),
+          x0(r.records + 3 * r.recordStride),
+          slots(r.recordSlots),
+          repeat(r.recordRepeat) {}
+  };
+
+  // How a voice reads its records over a block.
+  enum class path : std::uint8_t {
+    steady,    // one tap offset: consecutive records from offset
+    adjacent,  // four samples' offsets take at most two adjacent values: two runs, blended
+    lanes,     // per sample, at index + offset, within the repeated slots
+    wrapped,   // per sample, wrapped around the ring
+  };
+  struct voicePlan {
+    path how;
+    int offset;
+    double fixed;  // steady: the tap offset
   };
 
   // The records of the windows the block completes: the window completed by sample k ends
   // with in[k] and starts three samples earlier, in the ring cells before the block for
-  // k < 3. Slots run on from recordSlot around the ring. A last partial group also fills a few
-  // slots ahead, which the next block writes again before any voice can read them.
+  // k < 3. Slots run on from recordSlot around the ring, each written with its repetitions.
+  // A last partial group also fills a few slots ahead, which the next block writes again
+  // before any voice can read them.
   static void writeRecords(const channelRun& r, const float* in, int count) noexcept {
     const int period = r.delaySize + 4;
     alignas(32) float x[kernelBlock + 3 + 2 * N];
@@ -86,7 +103,13 @@ struct recordKernel {
 
     const hermiteForm<V> hermite;
     const ringLayout ring(r);
+    double* const c3s = ring.c3;
+    double* const c2s = ring.c2;
+    double* const c1s = ring.c1;
+    double* const x0s = ring.x0;
     const int slots = ring.slots;
+    // The ring is at least as long as its repeated part: a slot has at most one repetition.
+    const int repeat = ring.repeat;
     int slot = r.recordSlot;
     for (int k0 = 0; k0 < count; k0 += N) {
       const D xm1 = V::widen(V::loadf(x + k0));
@@ -95,83 +118,102 @@ struct recordKernel {
       const D x2 = V::widen(V::loadf(x + k0 + 3));
       D c1, c2, c3;
       hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
-      if (slot + N <= slots) {
-        V::storeRecords(ring.windows + 4 * slot, c3, c2, c1, x0);
-        V::storeu(ring.c3 + slot, c3);
-        V::storeu(ring.c2 + slot, c2);
-        V::storeu(ring.c1 + slot, c1);
-        V::storeu(ring.x0 + slot, x0);
-      } else {
-        alignas(32) double made[N][4];
+      V::storeu(c3s + slot, c3);
+      V::storeu(c2s + slot, c2);
+      V::storeu(c1s + slot, c1);
+      V::storeu(x0s + slot, x0);
+      if (slot < repeat) {
+        V::storeu(c3s + slot + slots, c3);
+        V::storeu(c2s + slot + slots, c2);
+        V::storeu(c1s + slot + slots, c1);
+        V::storeu(x0s + slot + slots, x0);
+      }
+      if (slot + N > slots) {
+        // The group runs past the ring's end: its last lanes are also the first slots.
         alignas(32) double lanes[4][N];
-        V::storeRecords(made[0], c3, c2, c1, x0);
         V::store(lanes[0], c3);
         V::store(lanes[1], c2);
         V::store(lanes[2], c1);
         V::store(lanes[3], x0);
-        for (int i = 0; i < N; ++i) {
-          const int at = slot + i < slots ? slot + i : slot + i - slots;
-          std::memcpy(ring.windows + 4 * at, made[i], sizeof(made[i]));
-          ring.c3[at] = lanes[0][i];
-          ring.c2[at] = lanes[1][i];
-          ring.c1[at] = lanes[2][i];
-          ring.x0[at] = lanes[3][i];
+        for (int i = slots - slot; i < N; ++i) {
+          const int at = slot + i - slots;
+          c3s[at] = lanes[0][i];
+          c2s[at] = lanes[1][i];
+          c1s[at] = lanes[2][i];
+          x0s[at] = lanes[3][i];
         }
       }
       slot += N;
       if (slot >= slots) slot -= slots;
     }
-    std::memcpy(ring.windows + 4 * slots, ring.windows, 3 * 4 * sizeof(double));
-    for (int i = 0; i < 3; ++i) {
-      ring.c3[slots + i] = ring.c3[i];
-      ring.c2[slots + i] = ring.c2[i];
-      ring.c1[slots + i] = ring.c1[i];
-      ring.x0[slots + i] = ring.x0[i];
-    }
   }
 
-  // One loop of stage 2 over the groups FIRST .. FIRST + COUNT - 1 of one channel.
-  template <int G, int FIRST, int COUNT>
-  static void oscillateGroups(int count, D halfSpan, D (&sine)[G], D (&cosine)[G],
-                              const D (&stepSine)[G], const D (&stepCosine)[G],
-                              tapTable<G>& taps, D (&least)[G], D (&most)[G]) noexcept {
+  // Stage 2 for COUNT phasor chains side by side, so that their latencies overlap and their
+  // state stays in registers: each chain advances over count samples and leaves its lanes' h
+  // in rows[i] (lane l in row l, kernelBlock doubles apart), padded to a whole group of N
+  // samples with the last value, and its least and greatest h.
+  template <int COUNT>
+  static void advance(int count, D (&sine)[COUNT], D (&cosine)[COUNT],
+                      const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
+                      const D (&halfSpan)[COUNT], double* const (&rows)[COUNT],
+                      D (&least)[COUNT], D (&most)[COUNT]) noexcept {
     const D one = V::set1(1.0);
     const D four = V::set1(4.0);
-    D s0[COUNT], c0[COUNT], low[COUNT], high[COUNT];
+    D s0[COUNT], c0[COUNT], ss[COUNT], sc[COUNT], span[COUNT], low[COUNT], high[COUNT];
     for (int i = 0; i < COUNT; ++i) {
-      s0[i] = sine[FIRST + i];
-      c0[i] = cosine[FIRST + i];
+      s0[i] = sine[i];
+      c0[i] = cosine[i];
+      ss[i] = stepSine[i];
+      sc[i] = stepCosine[i];
+      span[i] = halfSpan[i];
       low[i] = V::set1(1e300);
       high[i] = V::set1(-1e300);
     }
+    // By sample first (lanes are voices), then turned into rows of samples.
+    alignas(64) double h[COUNT][kernelBlock][N];
     for (int j = 0; j < count; ++j) {
       unrolled<COUNT>([&](auto chain) {
         constexpr int i = decltype(chain)::value;
-        constexpr int g = FIRST + i;
-        const D s = V::sub(V::mul(s0[i], stepCosine[g]), V::mul(c0[i], stepSine[g]));
-        const D co = V::add(V::mul(s0[i], stepSine[g]), V::mul(c0[i], stepCosine[g]));
+        const D s = V::sub(V::mul(s0[i], sc[i]), V::mul(c0[i], ss[i]));
+        const D c = V::add(V::mul(s0[i], ss[i]), V::mul(c0[i], sc[i]));
         s0[i] = s;
-        c0[i] = co;
-        const D h = V::add(V::mul(V::sub(one, s), halfSpan), four);
-        V::store(taps.h[g][j], h);
-        low[i] = V::min(low[i], h);
-        high[i] = V::max(high[i], h);
+        c0[i] = c;
+        const D hj = V::add(V::mul(V::sub(one, s), span[i]), four);
+        V::store(h[i][j], hj);
+        low[i] = V::min(low[i], hj);
+        high[i] = V::max(high[i], hj);
       });
     }
     for (int i = 0; i < COUNT; ++i) {
-      sine[FIRST + i] = s0[i];
-      cosine[FIRST + i] = c0[i];
-      least[FIRST + i] = low[i];
-      most[FIRST + i] = high[i];
+      sine[i] = s0[i];
+      cosine[i] = c0[i];
+      least[i] = low[i];
+      most[i] = high[i];
+    }
+    const int padded = (count + N - 1) / N * N;
+    for (int i = 0; i < COUNT; ++i) {
+      for (int j = count; j < padded; ++j) V::store(h[i][j], V::load(h[i][count - 1]));
+      double* const to = rows[i];
+      for (int j = 0; j < padded; j += N) {
+        D x[N];
+        unrolled<N>([&](auto sample) {
+          constexpr int k = decltype(sample)::value;
+          x[k] = V::load(h[i][j + k]);
+        });
+        V::transpose(x);
+        unrolled<N>([&](auto lane) {
+          constexpr int l = decltype(lane)::value;
+          V::store(to + l * kernelBlock + j, x[l]);
+        });
+      }
     }
   }
 
   // Stage 2 for C channels: advances the phasors over count samples into after[c] (in the
-  // layout of channelRun::voices) and leaves each voice group's h, with its least and greatest
-  // value over the block. r itself is not changed, so a channel can still start the block over.
-  // Each loop runs two phasor chains side by side, so that their latencies overlap and their
-  // state stays in registers: both channels' single groups together, otherwise two groups of
-  // one channel at a time.
+  // layout of channelRun::voices) and leaves each voice's h, with each voice group's least and
+  // greatest value over the block. r itself is not changed, so a channel can still start the
+  // block over. Two chains run side by side: both channels' single groups together, otherwise
+  // two groups of one channel at a time.
   template <int STAGES, int C, int G>
   static void oscillate(channelRun* const* r, int count, double (*after)[4 * kernelVoices],
                         tapTable<G>* const* taps, D (&least)[C][G], D (&most)[C][G]) noexcept {
@@ -184,26 +226,17 @@ struct recordKernel {
       halfSpan[c] = V::set1(static_cast<double>(r[c]->delaySize) * 0.5);
     }
     if constexpr (C == 2 && G == 1) {
-      const D one = V::set1(1.0);
-      const D four = V::set1(4.0);
-      D low[2] = {V::set1(1e300), V::set1(1e300)};
-      D high[2] = {V::set1(-1e300), V::set1(-1e300)};
-      for (int j = 0; j < count; ++j) {
-        unrolled<2>([&](auto channel) {
-          constexpr int c = decltype(channel)::value;
-          const D s = V::sub(V::mul(sine[c][0], stepCosine[c][0]),
-                             V::mul(cosine[c][0], stepSine[c][0]));
-          const D co = V::add(V::mul(sine[c][0], stepSine[c][0]),
-                              V::mul(cosine[c][0], stepCosine[c][0]));
-          sine[c][0] = s;
-          cosine[c][0] = co;
-          const D h = V::add(V::mul(V::sub(one, s), halfSpan[c]), four);
-          V::store(taps[c]->h[0][j], h);
-          low[c] = V::min(low[c], h);
-          high[c] = V::max(high[c], h);
-        });
-      }
+      D s[2] = {sine[0][0], sine[1][0]};
+      D co[2] = {cosine[0][0], cosine[1][0]};
+      const D ss[2] = {stepSine[0][0], stepSine[1][0]};
+      const D sc[2] = {stepCosine[0][0], stepCosine[1][0]};
+      const D span[2] = {halfSpan[0], halfSpan[1]};
+      double* const rows[2] = {taps[0]->h[0], taps[1]->h[0]};
+      D low[2], high[2];
+      advance<2>(count, s, co, ss, sc, span, rows, low, high);
       for (int c = 0; c < 2; ++c) {
+        sine[c][0] = s[c];
+        cosine[c][0] = co[c];
         least[c][0] = low[c];
         most[c][0] = high[c];
       }
@@ -212,8 +245,23 @@ struct recordKernel {
         unrolled<(G + 1) / 2>([&](auto pair) {
           constexpr int first = 2 * decltype(pair)::value;
           constexpr int n = G - first < 2 ? G - first : 2;
-          oscillateGroups<G, first, n>(count, halfSpan[c], sine[c], cosine[c], stepSine[c],
-                                       stepCosine[c], *taps[c], least[c], most[c]);
+          D s[n], co[n], ss[n], sc[n], span[n], low[n], high[n];
+          double* rows[n];
+          for (int i = 0; i < n; ++i) {
+            s[i] = sine[c][first + i];
+            co[i] = cosine[c][first + i];
+            ss[i] = stepSine[c][first + i];
+            sc[i] = stepCosine[c][first + i];
+            span[i] = halfSpan[c];
+            rows[i] = taps[c]->h[(first + i) * N];
+          }
+          advance<n>(count, s, co, ss, sc, span, rows, low, high);
+          for (int i = 0; i < n; ++i) {
+            sine[c][first + i] = s[i];
+            cosine[c][first + i] = co[i];
+            least[c][first + i] = low[i];
+            most[c][first + i] = high[i];
+          }
         });
       }
     }
@@ -226,14 +274,46 @@ struct recordKernel {
     }
   }
 
+  // Whether, over the next block, any four consecutive h of the voice with this phasor
+  // {sine, cosine, stepSine, stepCosine} lie less than one apart, so that the tap offsets of
+  // a group of four samples take at most two adjacent values. Bounds every step of h: the
+  // rotation moves the sine by at most R (|1 - stepCosine| + |stepSine|), R the larger of
+  // |sine| and |cosine|, which grows by at most |stepCosine| + |stepSine| a step; the
+  // margins are many times the rounding of every operation on the way.
+  static bool slowVoice(const double* phasor, double halfSpan) noexcept {
+    const double sine = phasor[0];
+    const double cosine = phasor[1];
+    const double stepSine = phasor[2];
+    const double stepCosine = phasor[3];
+    const double gain = std::fabs(stepCosine) + std::fabs(stepSine);
+    double grow = gain * (1 + 1e-15);
+    grow = grow > 1 ? grow : 1;
+    for (int n = 1; n < kernelBlock; n *= 2) grow *= grow;
+    const double radius = (std::fabs(sine) > std::fabs(cosine) ? std::fabs(sine)
+                                                                : std::fabs(cosine)) *
+                          grow * (1 + 1e-12);
+    const double motion = std::fabs(1 - stepCosine) + std::fabs(stepSine) + 1e-15 * gain;
+    const double step = halfSpan * radius * motion * (1 + 1e-12) +
+                        1e-14 * (halfSpan * (1 + radius) + 8);
+    return 3 * step < 0.99;
+  }
+
   // Whether the records serve the block and how each voice reads them: a voice's tap offset
   // m = RoundToEven(h - 0.5) lies between those of its least and greatest h, since rounding
   // is monotonic; it must stay in 4 .. period, where the clamps of the per-sample form change
-  // nothing and no window straddles the write index. steady[v]: m is fixed over the block.
+  // nothing and no window straddles the write index.
   template <int STAGES, int G>
-  static bool classify(const channelRun& r, const D (&least)[G], const D (&most)[G],
-                       bool* steady, int* offset, double* fixed) noexcept {
+  static bool classify(const channelRun& r, const double* phasors, const D (&least)[G],
+                       const D (&most)[G], voicePlan* plan) noexcept {
     const int period = r.delaySize + 4;
+    const int slots = r.recordSlots;
+    // Records a voice may read past its first one within the repeated slots.
+    const int reach = r.recordRepeat - (kernelBlock + 8);
+    // The slot of the window completed period + 1 samples before sample 0: a voice at offset
+    // m reads the one m slots on.
+    int origin = r.recordSlot - period - 1;
+    if (origin < 0) origin += slots;
+    const double halfSpan = static_cast<double>(r.delaySize) * 0.5;
     const D half = V::set1(0.5);
     for (int g = 0; g < G; ++g) {
       alignas(32) std::int32_t low[N];
@@ -241,11 +321,19 @@ struct recordKernel {
       V::storei(low, V::roundToInt(V::sub(least[g], half)));
       V::storei(high, V::roundToInt(V::sub(most[g], half)));
       for (int l = 0; l < N && g * N + l < STAGES; ++l) {
+        const int v = g * N + l;
         // A value beyond int converts to INT_MIN, which the lower bound refuses.
         if (low[l] < 4 || low[l] > period || high[l] < 4 || high[l] > period) return false;
-        steady[g * N + l] = low[l] == high[l];
-        offset[g * N + l] = low[l];
-        fixed[g * N + l] = static_cast<double>(low[l]);
+        int first = origin + low[l];
+        if (first >= slots) first -= slots;
+        if (low[l] == high[l]) {
+          plan[v] = {path::steady, first, static_cast<double>(low[l])};
+        } else if (high[l] - low[l] <= reach) {
+          const bool adjacent = V::blends && slowVoice(phasors + 4 * v, halfSpan);
+          plan[v] = {adjacent ? path::adjacent : path::lanes, first - low[l], 0};
+        } else {
+          plan[v] = {path::wrapped, origin, 0};
+        }
       }
     }
     return true;
@@ -281,87 +369,116 @@ struct recordKernel {
     r.input = input;
   }
 
-  // Stage 4 for samples [0, padded): the centre tap and the voices from their records, K
-  // groups of N samples at a time; each voice of a group in voice order, rounded after each.
-  template <int STAGES, int G>
-  static void sum(const channelRun& r, int padded, const tapTable<G>& taps, const bool* steady,
-                  const int* offset, const double* fixed, const float* centre,
-                  float* mixed) noexcept {
-    const int period = r.delaySize + 4;
-    const ringLayout ring(r);
-    const int slots = ring.slots;
-    const double* const records = ring.windows;
-    const D dryGain = V::set1(1 - r.mix);
-    const D stageMix = V::set1(r.stageMix);
+  // What every voice pass shares: the ring, the gains, and the sums it adds to.
+  struct voiceSum {
+    ringLayout ring;
+    D dryGain;
+    D stageMix;
+    const float* centre;
+    float* mixed;
+    int padded;
+  };
+
+  // One voice over samples [0, padded), reading its records as HOW says; the first voice
+  // starts every sum from the centre tap.
+  template <path HOW, bool FIRST>
+  static void voicePass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+    // Locals throughout: the stores into the sums may alias anything the compiler cannot see
+    // is private.
+    const double* const c3s = a.ring.c3;
+    const double* const c2s = a.ring.c2;
+    const double* const c1s = a.ring.c1;
+    const double* const x0s = a.ring.x0;
+    const float* const centre = a.centre;
+    float* const mixed = a.mixed;
+    const int padded = a.padded;
+    const D dryGain = a.dryGain;
+    const D stageMix = a.stageMix;
     const D half = V::set1(0.5);
+    const D fixed = V::set1(plan.fixed);
+    const int offset = plan.offset;
+    const int slots = a.ring.slots;
     const I ramp = V::rampi();
     const I lastSlot = V::set1i(slots - 1);
     const I wrap = V::set1i(slots);
-    // The slot of the window completed period + 1 samples before sample 0: a voice at offset
-    // m reads the one m slots on.
-    int origin = r.recordSlot - period - 1;
-    if (origin < 0) origin += slots;
-    for (int j0 = 0; j0 < padded; j0 += N * K) {
-      F out[K];
-      for (int k = 0; k < K; ++k) {
-        out[k] = V::narrow(V::mul(dryGain, V::widen(V::loadf(centre + j0 + k * N))));
-      }
-      unrolled<G>([&](auto group) {
-        constexpr int g = decltype(group)::value;
-        constexpr int active = STAGES - g * N < N ? STAGES - g * N : N;
-        for (int k = 0; k < K; ++k) {
-          const int j = j0 + k * N;
-          int base = origin + j;
+    for (int j = 0; j < padded; j += N) {
+      const D hj = V::load(h + j);
+      D c3, c2, c1, x0, t;
+      if constexpr (HOW == path::steady) {
+        const int at = offset + j;
+        c3 = V::loadu(c3s + at);
+        c2 = V::loadu(c2s + at);
+        c1 = V::loadu(c1s + at);
+        x0 = V::loadu(x0s + at);
+        t = V::widen(V::narrow(V::sub(hj, fixed)));
+      } else if constexpr (HOW == path::adjacent) {
+        // The lanes past the group's least offset read one record further on.
+        const D m = V::roundd(V::sub(hj, half));
+        t = V::widen(V::narrow(V::sub(hj, m)));
+        const D least = V::hmin(m);
+        const D further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
+        const int at = offset + j + V::firstInt(least);
+        c3 = V::blend(further, V::loadu(c3s + at + 1), V::loadu(c3s + at));
+        c2 = V::blend(further, V::loadu(c2s + at + 1), V::loadu(c2s + at));
+        c1 = V::blend(further, V::loadu(c1s + at + 1), V::loadu(c1s + at));
+        x0 = V::blend(further, V::loadu(x0s + at + 1), V::loadu(x0s + at));
+      } else {
+        const I m = V::roundToInt(V::sub(hj, half));
+        t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
+        I slot;
+        if constexpr (HOW == path::lanes) {
+          slot = V::addi(V::addi(ramp, V::set1i(offset + j)), m);
+        } else {
+          int base = offset + j;
           if (base >= slots) base -= slots;
-          const I lanes = V::addi(V::set1i(base), ramp);
-          D h[N];
-          V::columns(taps.h[g][j], h);
-          unrolled<active>([&](auto voice) {
-            constexpr int l = decltype(voice)::value;
-            constexpr int v = g * N + l;
-            D c3, c2, c1, x0, t;
-            if (steady[v]) {
-              int first = base + offset[v];
-              if (first >= slots) first -= slots;
-              c3 = V::loadu(ring.c3 + first);
-              c2 = V::loadu(ring.c2 + first);
-              c1 = V::loadu(ring.c1 + first);
-              x0 = V::loadu(ring.x0 + first);
-              t = V::widen(V::narrow(V::sub(h[l], V::set1(fixed[v]))));
-            } else {
-              const I m = V::roundToInt(V::sub(h[l], half));
-              t = V::widen(V::narrow(V::sub(h[l], V::toDouble(m))));
-              I slot = V::addi(lanes, m);
-              slot = V::subi(slot, V::andi(V::cmpgti(slot, lastSlot), wrap));
-              alignas(32) std::int32_t at[N];
-              V::storei(at, V::shl2(slot));
-              V::recordsAt(records, at, c3, c2, c1, x0);
-            }
-            const D value =
-                V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
-            out[k] = V::narrow(V::add(V::widen(out[k]), V::mul(value, stageMix)));
-          });
+          slot = V::addi(V::addi(ramp, V::set1i(base)), m);
+          slot = V::subi(slot, V::andi(V::cmpgti(slot, lastSlot), wrap));
         }
-      });
-      for (int k = 0; k < K; ++k) V::storef(mixed + j0 + k * N, out[k]);
+        alignas(32) std::int32_t at[N];
+        V::storei(at, slot);
+        c3 = V::gather(c3s, at);
+        c2 = V::gather(c2s, at);
+        c1 = V::gather(c1s, at);
+        x0 = V::gather(x0s, at);
+      }
+      const D value = V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
+      F sum;
+      if constexpr (FIRST) {
+        sum = V::narrow(V::mul(dryGain, V::widen(V::loadf(centre + j))));
+      } else {
+        sum = V::loadf(mixed + j);
+      }
+      V::storef(mixed + j, V::narrow(V::add(V::widen(sum), V::mul(value, stageMix))));
+    }
+  }
+
+  template <bool FIRST>
+  static void voice(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+    switch (plan.how) {
+      case path::steady:
+        return voicePass<path::steady, FIRST>(a, h, plan);
+      case path::adjacent:
+        if constexpr (V::blends) return voicePass<path::adjacent, FIRST>(a, h, plan);
+        return;
+      case path::lanes:
+        return voicePass<path::lanes, FIRST>(a, h, plan);
+      case path::wrapped:
+        return voicePass<path::wrapped, FIRST>(a, h, plan);
     }
   }
 
   // Stages 4 and 5 of one channel's block; the tail of the last group repeats the block's
-  // last h and a silent centre, and its outputs are dropped.
+  // last h (stage 2 left it so) and a silent centre, and its outputs are dropped.
   template <int STAGES, int G>
-  static void mixAndShape(const channelRun& r, float* out, int count, tapTable<G>& taps,
-                          const bool* steady, const int* offset, const double* fixed,
-                          float* centre) noexcept {
-    const int padded = (count + N * K - 1) / (N * K) * (N * K);
-    for (int j = count; j < padded; ++j) {
-      centre[j] = 0;
-      for (int g = 0; g < G; ++g) {
-        for (int l = 0; l < N; ++l) taps.h[g][j][l] = taps.h[g][count - 1][l];
-      }
-    }
+  static void mixAndShape(const channelRun& r, float* out, int count, const tapTable<G>& taps,
+                          const voicePlan* plan, float* centre) noexcept {
+    const int padded = (count + N - 1) / N * N;
+    for (int j = count; j < padded; ++j) centre[j] = 0;
     alignas(64) float mixed[kernelBlock];
-    sum<STAGES, G>(r, padded, taps, steady, offset, fixed, centre, mixed);
+    const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
+                     padded};
+    voice<true>(a, taps.h[0], plan[0]);
+    for (int v = 1; v < STAGES; ++v) voice<false>(a, taps.h[v], plan[v]);
     float* const shaped = padded == count ? out : mixed;
     if (r.legacySaturation) {
       copying::legacyCurve(mixed, shaped, padded);
@@ -394,17 +511,15 @@ struct recordKernel {
       D least[C][G], most[C][G];
       oscillate<STAGES, C, G>(r, count, after, taps, least, most);
       for (int c = 0; c < C; ++c) {
-        bool steady[kernelVoices];
-        int offset[kernelVoices];
-        double fixed[kernelVoices];
-        if (!fast[c] || !classify<STAGES, G>(*r[c], least[c], most[c], steady, offset, fixed)) {
+        voicePlan plan[kernelVoices];
+        if (!fast[c] || !classify<STAGES, G>(*r[c], r[c]->voices, least[c], most[c], plan)) {
           fast[c] = false;
           continue;
         }
         std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
         alignas(64) float centre[kernelBlock];
         centreAndWrite(*r[c], in[c], count, centre);
-        mixAndShape<STAGES, G>(*r[c], out[c], count, table[c], steady, offset, fixed, centre);
+        mixAndShape<STAGES, G>(*r[c], out[c], count, table[c], plan, centre);
       }
     }
     for (int c = 0; c < C; ++c) {

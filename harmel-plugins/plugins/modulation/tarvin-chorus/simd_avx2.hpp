@@ -44,46 +44,38 @@ struct avx2 {
   static I cmpgti(I a, I b) { return _mm_cmpgt_epi32(a, b); }
   static void storei(std::int32_t* p, I v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
   static I rampi() { return _mm_setr_epi32(0, 1, 2, 3); }
-  static I shl2(I x) { return _mm_slli_epi32(x, 2); }
 
-  // Rows r0..r3 of four doubles each to their columns a..d.
-  static void transpose(const double* r0, const double* r1, const double* r2, const double* r3,
-                        D& a, D& b, D& c, D& d) {
-    const D low02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r0)),
-                                         _mm_load_pd(r2), 1);
-    const D low13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r1)),
-                                         _mm_load_pd(r3), 1);
-    const D high02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r0 + 2)),
-                                          _mm_load_pd(r2 + 2), 1);
-    const D high13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(r1 + 2)),
-                                          _mm_load_pd(r3 + 2), 1);
-    a = _mm256_unpacklo_pd(low02, low13);
-    b = _mm256_unpackhi_pd(low02, low13);
-    c = _mm256_unpacklo_pd(high02, high13);
-    d = _mm256_unpackhi_pd(high02, high13);
+  // For the records' readers.
+  static constexpr bool blends = true;
+  // Rounds to an integral double by the current mode, as toDouble(roundToInt(x)) in range.
+  static D roundd(D x) { return _mm256_round_pd(x, _MM_FROUND_CUR_DIRECTION); }
+  // The least lane, in every lane.
+  static D hmin(D x) {
+    const D pairs = _mm256_min_pd(x, _mm256_permute2f128_pd(x, x, 1));
+    return _mm256_min_pd(pairs, _mm256_permute_pd(pairs, 0b0101));
   }
-  // Four rows of four doubles at rows to one vector per column.
-  static void columns(const double* rows, D (&out)[4]) {
-    transpose(rows, rows + 4, rows + 8, rows + 12, out[0], out[1], out[2], out[3]);
+  // b where mask's sign is set, otherwise a. Written out: GCC 12 turns the intrinsic into a
+  // sign test it then spells as an extra compare.
+  static D blend(D mask, D b, D a) {
+    D r;
+    __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b), "x"(mask));
+    return r;
   }
-  // Four window records {c3, c2, c1, x0}: consecutive from p, or at records + at[lane].
-  static void recordRun(const double* p, D& c3, D& c2, D& c1, D& x0) {
-    transpose(p, p + 4, p + 8, p + 12, c3, c2, c1, x0);
+  // Lane 0 of an integral x as int.
+  static int firstInt(D x) { return _mm_cvtsd_si32(_mm256_castpd256_pd128(x)); }
+  static D gather(const double* p, const std::int32_t* at) {
+    return _mm256_setr_pd(p[at[0]], p[at[1]], p[at[2]], p[at[3]]);
   }
-  static void recordsAt(const double* records, const std::int32_t* at, D& c3, D& c2, D& c1,
-                        D& x0) {
-    transpose(records + at[0], records + at[1], records + at[2], records + at[3], c3, c2, c1, x0);
-  }
-  // The records of four windows, one lane each, to four consecutive records at to.
-  static void storeRecords(double* to, D c3, D c2, D c1, D x0) {
-    const D a = _mm256_unpacklo_pd(c3, c2);
-    const D b = _mm256_unpackhi_pd(c3, c2);
-    const D c = _mm256_unpacklo_pd(c1, x0);
-    const D d = _mm256_unpackhi_pd(c1, x0);
-    _mm256_store_pd(to, _mm256_permute2f128_pd(a, c, 0x20));
-    _mm256_store_pd(to + 4, _mm256_permute2f128_pd(b, d, 0x20));
-    _mm256_store_pd(to + 8, _mm256_permute2f128_pd(a, c, 0x31));
-    _mm256_store_pd(to + 12, _mm256_permute2f128_pd(b, d, 0x31));
+  // Row k of x (lane l: sample k of voice l) to row l (lane k).
+  static void transpose(D (&x)[4]) {
+    const D a = _mm256_unpacklo_pd(x[0], x[1]);
+    const D b = _mm256_unpackhi_pd(x[0], x[1]);
+    const D c = _mm256_unpacklo_pd(x[2], x[3]);
+    const D d = _mm256_unpackhi_pd(x[2], x[3]);
+    x[0] = _mm256_permute2f128_pd(a, c, 0x20);
+    x[1] = _mm256_permute2f128_pd(b, d, 0x20);
+    x[2] = _mm256_permute2f128_pd(a, c, 0x31);
+    x[3] = _mm256_permute2f128_pd(b, d, 0x31);
   }
 
   // Four consecutive 4-cell windows to one lane each of xm1, x0, x1, x2.

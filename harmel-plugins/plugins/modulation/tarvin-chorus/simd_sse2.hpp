@@ -44,39 +44,17 @@ struct sse2 {
   static I cmpgti(I a, I b) { return _mm_cmpgt_epi32(a, b); }
   static void storei(std::int32_t* p, I v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v); }
   static I rampi() { return _mm_setr_epi32(0, 1, 0, 0); }
-  static I shl2(I x) { return _mm_slli_epi32(x, 2); }
 
-  // Two rows of two doubles at rows to one vector per column.
-  static void columns(const double* rows, D (&out)[2]) {
-    const D r0 = _mm_load_pd(rows);
-    const D r1 = _mm_load_pd(rows + 2);
-    out[0] = _mm_unpacklo_pd(r0, r1);
-    out[1] = _mm_unpackhi_pd(r0, r1);
+  // For the records' readers.
+  static constexpr bool blends = false;
+  static D gather(const double* p, const std::int32_t* at) {
+    return _mm_setr_pd(p[at[0]], p[at[1]]);
   }
-  // Two window records {c3, c2, c1, x0} at r0 and r1 to one lane each.
-  static void records(const double* r0, const double* r1, D& c3, D& c2, D& c1, D& x0) {
-    const D low0 = _mm_load_pd(r0);
-    const D low1 = _mm_load_pd(r1);
-    const D high0 = _mm_load_pd(r0 + 2);
-    const D high1 = _mm_load_pd(r1 + 2);
-    c3 = _mm_unpacklo_pd(low0, low1);
-    c2 = _mm_unpackhi_pd(low0, low1);
-    c1 = _mm_unpacklo_pd(high0, high1);
-    x0 = _mm_unpackhi_pd(high0, high1);
-  }
-  static void recordRun(const double* p, D& c3, D& c2, D& c1, D& x0) {
-    records(p, p + 4, c3, c2, c1, x0);
-  }
-  static void recordsAt(const double* records_, const std::int32_t* at, D& c3, D& c2, D& c1,
-                        D& x0) {
-    records(records_ + at[0], records_ + at[1], c3, c2, c1, x0);
-  }
-  // The records of two windows, one lane each, to two consecutive records at to.
-  static void storeRecords(double* to, D c3, D c2, D c1, D x0) {
-    _mm_store_pd(to, _mm_unpacklo_pd(c3, c2));
-    _mm_store_pd(to + 2, _mm_unpacklo_pd(c1, x0));
-    _mm_store_pd(to + 4, _mm_unpackhi_pd(c3, c2));
-    _mm_store_pd(to + 6, _mm_unpackhi_pd(c1, x0));
+  // Row k of x (lane l: sample k of voice l) to row l (lane k).
+  static void transpose(D (&x)[2]) {
+    const D a = _mm_unpacklo_pd(x[0], x[1]);
+    x[1] = _mm_unpackhi_pd(x[0], x[1]);
+    x[0] = a;
   }
 
   // Two consecutive 4-cell windows to one lane each of xm1, x0, x1, x2.
