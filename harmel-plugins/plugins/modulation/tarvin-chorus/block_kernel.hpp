@@ -345,46 +345,50 @@ struct kernel {
     }
   }
 
-  // Pass 3: the tanh curve for samples [0, padded); out may be mixed.
-  static void tanhCurve(const float* mixed, float* out, int padded) noexcept {
+  // The tanh curve of one group of NS samples.
+  static typename VS::F tanhOf(typename VS::F v) noexcept {
     using D = typename VS::D;
     using F = typename VS::F;
     using I = typename VS::I;
     const D one = VS::set1(1.0);
-    for (int j = 0; j < padded; j += NS) {
-      const F v = VS::loadf(mixed + j);
-      const D x = VS::widen(v);
-      const D y = VS::widen(VS::narrow(VS::mul(VS::set1(2.885390043258667), x)));
-      const I n = VS::roundToInt(y);
-      const D f = VS::sub(y, VS::toDouble(n));
-      D q = VS::add(VS::mul(VS::set1(0.0096054058521986), f), VS::set1(0.05595384165644646));
-      q = VS::add(VS::mul(q, f), VS::set1(0.24023962020874023));
-      q = VS::add(VS::mul(q, f), VS::set1(0.6931183338165283));
-      q = VS::add(VS::mul(q, f), one);
-      const D e = VS::widen(VS::narrow(VS::mul(q, VS::pow2(n))));
-      F result = VS::narrow(VS::div(VS::sub(e, one), VS::add(one, e)));
-      // |x| >= 32 saturates to +-1; NaN passes unchanged (ordered compare: false for NaN).
-      const F big = VS::cmpgef(VS::absf(v), VS::set1f(32.0f));
-      result = VS::selectf(big, VS::orf(VS::andf(v, VS::set1f(-0.0f)), VS::set1f(1.0f)), result);
-      result = VS::selectf(VS::cmpunordf(v, v), v, result);
-      VS::storef(out + j, result);
-    }
+    const D x = VS::widen(v);
+    const D y = VS::widen(VS::narrow(VS::mul(VS::set1(2.885390043258667), x)));
+    const I n = VS::roundToInt(y);
+    const D f = VS::sub(y, VS::toDouble(n));
+    D q = VS::add(VS::mul(VS::set1(0.0096054058521986), f), VS::set1(0.05595384165644646));
+    q = VS::add(VS::mul(q, f), VS::set1(0.24023962020874023));
+    q = VS::add(VS::mul(q, f), VS::set1(0.6931183338165283));
+    q = VS::add(VS::mul(q, f), one);
+    const D e = VS::widen(VS::narrow(VS::mul(q, VS::pow2(n))));
+    F result = VS::narrow(VS::div(VS::sub(e, one), VS::add(one, e)));
+    // |x| >= 32 saturates to +-1; NaN passes unchanged (ordered compare: false for NaN).
+    const F big = VS::cmpgef(VS::absf(v), VS::set1f(32.0f));
+    result = VS::selectf(big, VS::orf(VS::andf(v, VS::set1f(-0.0f)), VS::set1f(1.0f)), result);
+    return VS::selectf(VS::cmpunordf(v, v), v, result);
   }
 
-  // Pass 3 of the legacy edition: x P(|x|) / (1 + P(|x|) |x|) with the polynomial by Horner.
-  static void legacyCurve(const float* mixed, float* out, int padded) noexcept {
+  // The legacy edition's curve of one group: x P(|x|) / (1 + P(|x|) |x|), P by Horner.
+  static typename VS::F legacyOf(typename VS::F v) noexcept {
     using D = typename VS::D;
     const D one = VS::set1(1.0);
-    for (int j = 0; j < padded; j += NS) {
-      const D x = VS::widen(VS::loadf(mixed + j));
-      const D a = VS::abs(x);
-      D p = VS::set1(0.9199635834677016);
-      p = VS::add(VS::mul(p, a), VS::set1(-1.4606006922712824));
-      p = VS::add(VS::mul(p, a), VS::set1(2.1318413910407057));
-      p = VS::add(VS::mul(p, a), VS::set1(0.5495375817049513));
-      p = VS::add(VS::mul(p, a), VS::set1(1.0397137987815832));
-      VS::storef(out + j, VS::narrow(VS::div(VS::mul(x, p), VS::add(one, VS::mul(p, a)))));
-    }
+    const D x = VS::widen(v);
+    const D a = VS::abs(x);
+    D p = VS::set1(0.9199635834677016);
+    p = VS::add(VS::mul(p, a), VS::set1(-1.4606006922712824));
+    p = VS::add(VS::mul(p, a), VS::set1(2.1318413910407057));
+    p = VS::add(VS::mul(p, a), VS::set1(0.5495375817049513));
+    p = VS::add(VS::mul(p, a), VS::set1(1.0397137987815832));
+    return VS::narrow(VS::div(VS::mul(x, p), VS::add(one, VS::mul(p, a))));
+  }
+
+  // Pass 3: the tanh curve for samples [0, padded); out may be mixed.
+  static void tanhCurve(const float* mixed, float* out, int padded) noexcept {
+    for (int j = 0; j < padded; j += NS) VS::storef(out + j, tanhOf(VS::loadf(mixed + j)));
+  }
+
+  // Pass 3 of the legacy edition.
+  static void legacyCurve(const float* mixed, float* out, int padded) noexcept {
+    for (int j = 0; j < padded; j += NS) VS::storef(out + j, legacyOf(VS::loadf(mixed + j)));
   }
 
   // Passes 2 and 3 of one channel's block.

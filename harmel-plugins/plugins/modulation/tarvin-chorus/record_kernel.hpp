@@ -47,10 +47,12 @@ struct recordKernel {
   static constexpr int N = V::lanes;
   static_assert(kernelBlock % N == 0);
 
-  // h of every voice for the samples of a block, padded to whole groups of N samples.
+  // h of every voice for the samples of a block, padded to whole groups of N samples and one
+  // group beyond, which the voice passes prepare and never use.
+  static constexpr int tapRow = kernelBlock + N;
   template <int G>
   struct tapTable {
-    alignas(64) double h[G * N][kernelBlock];
+    alignas(64) double h[G * N][tapRow];
   };
 
   // The ring of records, one array per coefficient, recordStride doubles apart. Slot i +
@@ -150,8 +152,8 @@ struct recordKernel {
 
   // Stage 2 for COUNT phasor chains side by side, so that their latencies overlap and their
   // state stays in registers: each chain advances over count samples and leaves its lanes' h
-  // in rows[i] (lane l in row l, kernelBlock doubles apart), padded to a whole group of N
-  // samples with the last value, and its least and greatest h.
+  // in rows[i] (lane l in row l, tapRow doubles apart), padded to a whole group of N samples
+  // and one group beyond with the last value, and its least and greatest h.
   template <int COUNT>
   static void advance(int count, D (&sine)[COUNT], D (&cosine)[COUNT],
                       const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
@@ -170,7 +172,7 @@ struct recordKernel {
       high[i] = V::set1(-1e300);
     }
     // By sample first (lanes are voices), then turned into rows of samples.
-    alignas(64) double h[COUNT][kernelBlock][N];
+    alignas(64) double h[COUNT][tapRow][N];
     for (int j = 0; j < count; ++j) {
       unrolled<COUNT>([&](auto chain) {
         constexpr int i = decltype(chain)::value;
@@ -190,7 +192,7 @@ struct recordKernel {
       least[i] = low[i];
       most[i] = high[i];
     }
-    const int padded = (count + N - 1) / N * N;
+    const int padded = (count + N - 1) / N * N + N;
     for (int i = 0; i < COUNT; ++i) {
       for (int j = count; j < padded; ++j) V::store(h[i][j], V::load(h[i][count - 1]));
       double* const to = rows[i];
@@ -203,7 +205,7 @@ struct recordKernel {
         V::transpose(x);
         unrolled<N>([&](auto lane) {
           constexpr int l = decltype(lane)::value;
-          V::store(to + l * kernelBlock + j, x[l]);
+          V::store(to + l * tapRow + j, x[l]);
         });
       }
     }
@@ -362,7 +364,13 @@ struct recordKernel {
       input += n;
       j += n;
       if (input == end) {
-        copyGuard(b, end);
+        // The guard repeats the ring's last cells; taken from the input they were just
+        // written from, the loads need not wait for those stores.
+        if (n >= kernelGuard) {
+          std::memcpy(b, in + j - kernelGuard, kernelGuard * sizeof(float));
+        } else {
+          copyGuard(b, end);
+        }
         input = kernelGuard;
       }
     }
@@ -401,45 +409,64 @@ struct recordKernel {
     const I ramp = V::rampi();
     const I lastSlot = V::set1i(slots - 1);
     const I wrap = V::set1i(slots);
-    for (int j = 0; j < padded; j += N) {
+    const I step = V::set1i(N);
+    I next = V::addi(ramp, V::set1i(offset));  // lanes: the slots of m = 0 for this group
+    // Each group's tap fraction and where its records lie are formed one group ahead of its
+    // Hermite value and sum, so that the loads and arithmetic of a group find their inputs
+    // ready rather than waiting on one long chain.
+    struct prepared {
+      D t;
+      D further;
+      int at;
+      I slot;
+    };
+    const auto prepare = [&](int j) __attribute__((always_inline)) {
+      prepared p{};
       const D hj = V::load(h + j);
-      D c3, c2, c1, x0, t;
       if constexpr (HOW == path::steady) {
-        const int at = offset + j;
-        c3 = V::loadu(c3s + at);
-        c2 = V::loadu(c2s + at);
-        c1 = V::loadu(c1s + at);
-        x0 = V::loadu(x0s + at);
-        t = V::widen(V::narrow(V::sub(hj, fixed)));
+        p.t = V::widen(V::narrow(V::sub(hj, fixed)));
+        p.at = offset + j;
       } else if constexpr (HOW == path::adjacent) {
         // The lanes past the group's least offset read one record further on.
         const D m = V::roundd(V::sub(hj, half));
-        t = V::widen(V::narrow(V::sub(hj, m)));
+        p.t = V::widen(V::narrow(V::sub(hj, m)));
         const D least = V::hmin(m);
-        const D further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
-        const int at = offset + j + V::firstInt(least);
+        p.further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
+        p.at = offset + j + V::firstInt(least);
+      } else {
+        const I m = V::roundToInt(V::sub(hj, half));
+        p.t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
+        if constexpr (HOW == path::lanes) {
+          p.slot = V::addi(next, m);
+          next = V::addi(next, step);
+        } else {
+          int base = offset + j;
+          if (base >= slots) base -= slots;
+          const I slot = V::addi(V::addi(ramp, V::set1i(base)), m);
+          p.slot = V::subi(slot, V::andi(V::cmpgti(slot, lastSlot), wrap));
+        }
+      }
+      return p;
+    };
+    prepared ready = prepare(0);
+    for (int j = 0; j < padded; j += N) {
+      const prepared coming = prepare(j + N);
+      const D t = ready.t;
+      D c3, c2, c1, x0;
+      if constexpr (HOW == path::steady) {
+        c3 = V::loadu(c3s + ready.at);
+        c2 = V::loadu(c2s + ready.at);
+        c1 = V::loadu(c1s + ready.at);
+        x0 = V::loadu(x0s + ready.at);
+      } else if constexpr (HOW == path::adjacent) {
+        const int at = ready.at;
+        const D further = ready.further;
         c3 = V::blend(further, V::loadu(c3s + at + 1), V::loadu(c3s + at));
         c2 = V::blend(further, V::loadu(c2s + at + 1), V::loadu(c2s + at));
         c1 = V::blend(further, V::loadu(c1s + at + 1), V::loadu(c1s + at));
         x0 = V::blend(further, V::loadu(x0s + at + 1), V::loadu(x0s + at));
       } else {
-        const I m = V::roundToInt(V::sub(hj, half));
-        t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
-        I slot;
-        if constexpr (HOW == path::lanes) {
-          slot = V::addi(V::addi(ramp, V::set1i(offset + j)), m);
-        } else {
-          int base = offset + j;
-          if (base >= slots) base -= slots;
-          slot = V::addi(V::addi(ramp, V::set1i(base)), m);
-          slot = V::subi(slot, V::andi(V::cmpgti(slot, lastSlot), wrap));
-        }
-        alignas(32) std::int32_t at[N];
-        V::storei(at, slot);
-        c3 = V::gather(c3s, at);
-        c2 = V::gather(c2s, at);
-        c1 = V::gather(c1s, at);
-        x0 = V::gather(x0s, at);
+        V::gather(ready.slot, c3s, c2s, c1s, x0s, c3, c2, c1, x0);
       }
       const D value = V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
       F sum;
@@ -449,6 +476,7 @@ struct recordKernel {
         sum = V::loadf(mixed + j);
       }
       V::storef(mixed + j, V::narrow(V::add(V::widen(sum), V::mul(value, stageMix))));
+      ready = coming;
     }
   }
 
@@ -464,6 +492,39 @@ struct recordKernel {
         return voicePass<path::lanes, FIRST>(a, h, plan);
       case path::wrapped:
         return voicePass<path::wrapped, FIRST>(a, h, plan);
+    }
+  }
+
+  // The tanh curve of block_kernel.hpp's kernel, the same operations in three passes over
+  // the block: each sample's operations form one long chain, and shorter chains let the
+  // processor keep more samples in flight.
+  static void tanhCurve(const float* mixed, float* out, int padded) noexcept {
+    alignas(64) double fraction[kernelBlock];
+    alignas(64) double scale[kernelBlock];
+    const D one = V::set1(1.0);
+    for (int j = 0; j < padded; j += N) {
+      const D x = V::widen(V::loadf(mixed + j));
+      const D y = V::widen(V::narrow(V::mul(V::set1(2.885390043258667), x)));
+      const I n = V::roundToInt(y);
+      V::store(fraction + j, V::sub(y, V::toDouble(n)));
+      V::store(scale + j, V::pow2(n));
+    }
+    for (int j = 0; j < padded; j += N) {
+      const D f = V::load(fraction + j);
+      D q = V::add(V::mul(V::set1(0.0096054058521986), f), V::set1(0.05595384165644646));
+      q = V::add(V::mul(q, f), V::set1(0.24023962020874023));
+      q = V::add(V::mul(q, f), V::set1(0.6931183338165283));
+      q = V::add(V::mul(q, f), one);
+      V::store(scale + j, V::widen(V::narrow(V::mul(q, V::load(scale + j)))));
+    }
+    for (int j = 0; j < padded; j += N) {
+      const F v = V::loadf(mixed + j);
+      const D e = V::load(scale + j);
+      F result = V::narrow(V::div(V::sub(e, one), V::add(one, e)));
+      // |x| >= 32 saturates to +-1; NaN passes unchanged (ordered compare: false for NaN).
+      const F big = V::cmpgef(V::absf(v), V::set1f(32.0f));
+      result = V::selectf(big, V::orf(V::andf(v, V::set1f(-0.0f)), V::set1f(1.0f)), result);
+      V::storef(out + j, V::selectf(V::cmpunordf(v, v), v, result));
     }
   }
 
@@ -483,7 +544,7 @@ struct recordKernel {
     if (r.legacySaturation) {
       copying::legacyCurve(mixed, shaped, padded);
     } else {
-      copying::tanhCurve(mixed, shaped, padded);
+      tanhCurve(mixed, shaped, padded);
     }
     if (shaped != out) {
       for (int j = 0; j < count; ++j) out[j] = mixed[j];

@@ -63,8 +63,15 @@ struct avx2 {
   }
   // Lane 0 of an integral x as int.
   static int firstInt(D x) { return _mm_cvtsd_si32(_mm256_castpd256_pd128(x)); }
-  static D gather(const double* p, const std::int32_t* at) {
-    return _mm256_setr_pd(p[at[0]], p[at[1]], p[at[2]], p[at[3]]);
+  // Lane l of a, b, c, d from pa[slot[l]], pb[slot[l]], ...
+  static void gather(I slot, const double* pa, const double* pb, const double* pc,
+                     const double* pd, D& a, D& b, D& c, D& d) {
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), slot);
+    a = _mm256_setr_pd(pa[at[0]], pa[at[1]], pa[at[2]], pa[at[3]]);
+    b = _mm256_setr_pd(pb[at[0]], pb[at[1]], pb[at[2]], pb[at[3]]);
+    c = _mm256_setr_pd(pc[at[0]], pc[at[1]], pc[at[2]], pc[at[3]]);
+    d = _mm256_setr_pd(pd[at[0]], pd[at[1]], pd[at[2]], pd[at[3]]);
   }
   // Row k of x (lane l: sample k of voice l) to row l (lane k).
   static void transpose(D (&x)[4]) {

@@ -47,8 +47,16 @@ struct sse2 {
 
   // For the records' readers.
   static constexpr bool blends = false;
-  static D gather(const double* p, const std::int32_t* at) {
-    return _mm_setr_pd(p[at[0]], p[at[1]]);
+  // Lane l of a, b, c, d from pa[slot[l]], pb[slot[l]], ...
+  static void gather(I slot, const double* pa, const double* pb, const double* pc,
+                     const double* pd, D& a, D& b, D& c, D& d) {
+    const long long both = _mm_cvtsi128_si64(slot);
+    const auto first = static_cast<std::int32_t>(both);
+    const auto second = static_cast<std::int32_t>(both >> 32);
+    a = _mm_setr_pd(pa[first], pa[second]);
+    b = _mm_setr_pd(pb[first], pb[second]);
+    c = _mm_setr_pd(pc[first], pc[second]);
+    d = _mm_setr_pd(pd[first], pd[second]);
   }
   // Row k of x (lane l: sample k of voice l) to row l (lane k).
   static void transpose(D (&x)[2]) {
