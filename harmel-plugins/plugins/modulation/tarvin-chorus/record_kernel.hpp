@@ -48,11 +48,18 @@ struct recordKernel {
   static_assert(kernelBlock % N == 0);
 
   // h of every voice for the samples of a block, padded to whole groups of N samples and one
-  // group beyond, which the voice passes prepare and never use.
+  // group beyond, which the voice passes prepare and never use. Where V::transposesTaps, a row
+  // of samples per voice; otherwise the N rows of a voice group hold its samples in turn,
+  // the group's N voices side by side (lanes are voices), as the LFOs leave them.
   static constexpr int tapRow = kernelBlock + N;
   template <int G>
   struct tapTable {
     alignas(64) double h[G * N][tapRow];
+    // Voice v's h at sample j is at(v)[j * stride].
+    static constexpr int stride = V::transposesTaps ? 1 : N;
+    const double* at(int v) const noexcept {
+      return V::transposesTaps ? h[v] : h[v / N * N] + v % N;
+    }
   };
 
   // The ring of records, one array per coefficient, recordStride doubles apart. Slot i +
@@ -78,6 +85,8 @@ struct recordKernel {
   enum class path : std::uint8_t {
     steady,    // one tap offset: consecutive records from offset
     adjacent,  // four samples' offsets take at most two adjacent values: two runs, blended
+    rising,    // adjacent, and the offsets never fall: a group's least is its first
+    falling,   // adjacent, and the offsets never rise: a group's least is its last
     lanes,     // per sample, at index + offset, within the repeated slots
     wrapped,   // per sample, wrapped around the ring
   };
@@ -152,9 +161,10 @@ struct recordKernel {
 
   // Stage 2 for COUNT phasor chains side by side, so that their latencies overlap and their
   // state stays in registers: each chain advances over count samples and leaves its lanes' h
-  // in rows[i] (lane l in row l, tapRow doubles apart), padded to a whole group of N samples
-  // and one group beyond with the last value, and its least and greatest h.
-  template <int COUNT>
+  // at rows[i] (as tapTable lays out a voice group), padded to a whole group of N samples and
+  // one group beyond with the last value, and its least and greatest h. Without TRACK every
+  // lane's h is known to be monotonic over the block, so those are its first and last.
+  template <int COUNT, bool TRACK>
   static void advance(int count, D (&sine)[COUNT], D (&cosine)[COUNT],
                       const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
                       const D (&halfSpan)[COUNT], double* const (&rows)[COUNT],
@@ -171,8 +181,10 @@ struct recordKernel {
       low[i] = V::set1(1e300);
       high[i] = V::set1(-1e300);
     }
-    // By sample first (lanes are voices), then turned into rows of samples.
-    alignas(64) double h[COUNT][tapRow][N];
+    // By sample (lanes are voices); where the voice passes want rows of samples, turned after.
+    alignas(64) double lanes[V::transposesTaps ? COUNT : 1][V::transposesTaps ? tapRow : 1][N];
+    double* by[COUNT];
+    for (int i = 0; i < COUNT; ++i) by[i] = V::transposesTaps ? lanes[i][0] : rows[i];
     for (int j = 0; j < count; ++j) {
       unrolled<COUNT>([&](auto chain) {
         constexpr int i = decltype(chain)::value;
@@ -181,34 +193,71 @@ struct recordKernel {
         s0[i] = s;
         c0[i] = c;
         const D hj = V::add(V::mul(V::sub(one, s), span[i]), four);
-        V::store(h[i][j], hj);
-        low[i] = V::min(low[i], hj);
-        high[i] = V::max(high[i], hj);
+        V::store(by[i] + j * N, hj);
+        if constexpr (TRACK) {
+          low[i] = V::min(low[i], hj);
+          high[i] = V::max(high[i], hj);
+        }
       });
     }
     for (int i = 0; i < COUNT; ++i) {
       sine[i] = s0[i];
       cosine[i] = c0[i];
-      least[i] = low[i];
-      most[i] = high[i];
+      if constexpr (TRACK) {
+        least[i] = low[i];
+        most[i] = high[i];
+      } else {
+        const D first = V::load(by[i]);
+        const D last = V::load(by[i] + (count - 1) * N);
+        least[i] = V::min(first, last);
+        most[i] = V::max(first, last);
+      }
     }
     const int padded = (count + N - 1) / N * N + N;
     for (int i = 0; i < COUNT; ++i) {
-      for (int j = count; j < padded; ++j) V::store(h[i][j], V::load(h[i][count - 1]));
-      double* const to = rows[i];
-      for (int j = 0; j < padded; j += N) {
-        D x[N];
-        unrolled<N>([&](auto sample) {
-          constexpr int k = decltype(sample)::value;
-          x[k] = V::load(h[i][j + k]);
-        });
-        V::transpose(x);
-        unrolled<N>([&](auto lane) {
-          constexpr int l = decltype(lane)::value;
-          V::store(to + l * tapRow + j, x[l]);
-        });
+      const D last = V::load(by[i] + (count - 1) * N);
+      for (int j = count; j < padded; ++j) V::store(by[i] + j * N, last);
+      if constexpr (V::transposesTaps) {
+        double* const to = rows[i];
+        for (int j = 0; j < padded; j += N) {
+          D x[N];
+          unrolled<N>([&](auto sample) {
+            constexpr int k = decltype(sample)::value;
+            x[k] = V::load(lanes[i][j + k]);
+          });
+          V::transpose(x);
+          unrolled<N>([&](auto lane) {
+            constexpr int l = decltype(lane)::value;
+            V::store(to + l * tapRow + j, x[l]);
+          });
+        }
       }
     }
+  }
+
+  // One loop of stage 2 over COUNT chains, tracking the extremes unless every active lane is
+  // known to be monotonic.
+  template <int COUNT>
+  static void advanceChains(bool track, int count, D (&sine)[COUNT], D (&cosine)[COUNT],
+                            const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
+                            const D (&halfSpan)[COUNT], double* const (&rows)[COUNT],
+                            D (&least)[COUNT], D (&most)[COUNT]) noexcept {
+    if (track) {
+      advance<COUNT, true>(count, sine, cosine, stepSine, stepCosine, halfSpan, rows, least,
+                           most);
+    } else {
+      advance<COUNT, false>(count, sine, cosine, stepSine, stepCosine, halfSpan, rows, least,
+                            most);
+    }
+  }
+
+  // Whether any active voice of group g of a channel is not known to be monotonic.
+  template <int STAGES>
+  static bool unsure(const int* direction, int g) noexcept {
+    for (int l = 0; l < N && g * N + l < STAGES; ++l) {
+      if (direction[g * N + l] == 0) return true;
+    }
+    return false;
   }
 
   // Stage 2 for C channels: advances the phasors over count samples into after[c] (in the
@@ -218,7 +267,8 @@ struct recordKernel {
   // two groups of one channel at a time.
   template <int STAGES, int C, int G>
   static void oscillate(channelRun* const* r, int count, double (*after)[4 * kernelVoices],
-                        tapTable<G>* const* taps, D (&least)[C][G], D (&most)[C][G]) noexcept {
+                        tapTable<G>* const* taps, D (&least)[C][G], D (&most)[C][G],
+                        int (*direction)[kernelVoices]) noexcept {
     D sine[C][G], cosine[C][G], stepSine[C][G], stepCosine[C][G];
     D halfSpan[C];
     for (int c = 0; c < C; ++c) {
@@ -226,6 +276,7 @@ struct recordKernel {
       copying::template loadPhasors<STAGES, 1>(one, sine[c], cosine[c], stepSine[c],
                                                stepCosine[c]);
       halfSpan[c] = V::set1(static_cast<double>(r[c]->delaySize) * 0.5);
+      for (int v = 0; v < STAGES; ++v) direction[c][v] = trend(r[c]->voices + 4 * v);
     }
     if constexpr (C == 2 && G == 1) {
       D s[2] = {sine[0][0], sine[1][0]};
@@ -235,7 +286,8 @@ struct recordKernel {
       const D span[2] = {halfSpan[0], halfSpan[1]};
       double* const rows[2] = {taps[0]->h[0], taps[1]->h[0]};
       D low[2], high[2];
-      advance<2>(count, s, co, ss, sc, span, rows, low, high);
+      advanceChains<2>(unsure<STAGES>(direction[0], 0) || unsure<STAGES>(direction[1], 0), count,
+                       s, co, ss, sc, span, rows, low, high);
       for (int c = 0; c < 2; ++c) {
         sine[c][0] = s[c];
         cosine[c][0] = co[c];
@@ -257,7 +309,9 @@ struct recordKernel {
             span[i] = halfSpan[c];
             rows[i] = taps[c]->h[(first + i) * N];
           }
-          advance<n>(count, s, co, ss, sc, span, rows, low, high);
+          bool track = false;
+          for (int i = 0; i < n; ++i) track = track || unsure<STAGES>(direction[c], first + i);
+          advanceChains<n>(track, count, s, co, ss, sc, span, rows, low, high);
           for (int i = 0; i < n; ++i) {
             sine[c][first + i] = s[i];
             cosine[c][first + i] = co[i];
@@ -282,22 +336,45 @@ struct recordKernel {
   // rotation moves the sine by at most R (|1 - stepCosine| + |stepSine|), R the larger of
   // |sine| and |cosine|, which grows by at most |stepCosine| + |stepSine| a step; the
   // margins are many times the rounding of every operation on the way.
+  struct rotationBounds {
+    double radius;  // R over the block
+    double motion;  // a step moves the sine or the cosine by at most R * motion
+    explicit rotationBounds(const double* phasor) noexcept {
+      const double gain = std::fabs(phasor[3]) + std::fabs(phasor[2]);
+      double grow = gain * (1 + 1e-15);
+      grow = grow > 1 ? grow : 1;
+      for (int n = 1; n < kernelBlock; n *= 2) grow *= grow;
+      radius = (std::fabs(phasor[0]) > std::fabs(phasor[1]) ? std::fabs(phasor[0])
+                                                            : std::fabs(phasor[1])) *
+               grow * (1 + 1e-12);
+      motion = std::fabs(1 - phasor[3]) + std::fabs(phasor[2]) + 1e-15 * gain;
+    }
+  };
   static bool slowVoice(const double* phasor, double halfSpan) noexcept {
-    const double sine = phasor[0];
+    const rotationBounds bounds(phasor);
+    const double step = halfSpan * bounds.radius * bounds.motion * (1 + 1e-12) +
+                        1e-14 * (halfSpan * (1 + bounds.radius) + 8);
+    return 3 * step < 0.99;
+  }
+
+  // Whether the voice's h rises (1) or falls (-1) monotonically over the next block, or may do
+  // neither (0). The computed sine s' = fl(fl(s stepCosine) - fl(c stepSine)) is at least s
+  // when -c stepSine >= |s| |1 - stepCosine| plus the rounding of both products; over the
+  // block the cosine keeps its sign and at least |c| - kernelBlock R motion of its size. h is
+  // a monotonic (falling) function of s, and the tap offset of h.
+  static int trend(const double* phasor) noexcept {
     const double cosine = phasor[1];
     const double stepSine = phasor[2];
     const double stepCosine = phasor[3];
-    const double gain = std::fabs(stepCosine) + std::fabs(stepSine);
-    double grow = gain * (1 + 1e-15);
-    grow = grow > 1 ? grow : 1;
-    for (int n = 1; n < kernelBlock; n *= 2) grow *= grow;
-    const double radius = (std::fabs(sine) > std::fabs(cosine) ? std::fabs(sine)
-                                                                : std::fabs(cosine)) *
-                          grow * (1 + 1e-12);
-    const double motion = std::fabs(1 - stepCosine) + std::fabs(stepSine) + 1e-15 * gain;
-    const double step = halfSpan * radius * motion * (1 + 1e-12) +
-                        1e-14 * (halfSpan * (1 + radius) + 8);
-    return 3 * step < 0.99;
+    if (!(cosine * stepSine != 0)) return 0;
+    const rotationBounds bounds(phasor);
+    const double least =
+        std::fabs(cosine) - kernelBlock * bounds.radius * bounds.motion * (1 + 1e-12);
+    const double pull = least * std::fabs(stepSine) * (1 - 1e-12);
+    const double drag = bounds.radius * (std::fabs(1 - stepCosine) * (1 + 1e-12) +
+                                         1e-15 * (std::fabs(stepCosine) + std::fabs(stepSine)));
+    if (!(least > 0 && pull > drag)) return 0;
+    return cosine * stepSine < 0 ? -1 : 1;
   }
 
   // Whether the records serve the block and how each voice reads them: a voice's tap offset
@@ -305,8 +382,8 @@ struct recordKernel {
   // is monotonic; it must stay in 4 .. period, where the clamps of the per-sample form change
   // nothing and no window straddles the write index.
   template <int STAGES, int G>
-  static bool classify(const channelRun& r, const double* phasors, const D (&least)[G],
-                       const D (&most)[G], voicePlan* plan) noexcept {
+  static bool classify(const channelRun& r, const double* phasors, const int* direction,
+                       const D (&least)[G], const D (&most)[G], voicePlan* plan) noexcept {
     const int period = r.delaySize + 4;
     const int slots = r.recordSlots;
     // Records a voice may read past its first one within the repeated slots.
@@ -331,8 +408,12 @@ struct recordKernel {
         if (low[l] == high[l]) {
           plan[v] = {path::steady, first, static_cast<double>(low[l])};
         } else if (high[l] - low[l] <= reach) {
-          const bool adjacent = V::blends && slowVoice(phasors + 4 * v, halfSpan);
-          plan[v] = {adjacent ? path::adjacent : path::lanes, first - low[l], 0};
+          path how = path::lanes;
+          if (V::blends && slowVoice(phasors + 4 * v, halfSpan)) {
+            how = direction[v] > 0 ? path::rising : direction[v] < 0 ? path::falling
+                                                                      : path::adjacent;
+          }
+          plan[v] = {how, first - low[l], 0};
         } else {
           plan[v] = {path::wrapped, origin, 0};
         }
@@ -391,6 +472,7 @@ struct recordKernel {
   // starts every sum from the centre tap.
   template <path HOW, bool FIRST>
   static void voicePass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+    constexpr int stride = tapTable<1>::stride;
     // Locals throughout: the stores into the sums may alias anything the compiler cannot see
     // is private.
     const double* const c3s = a.ring.c3;
@@ -422,15 +504,28 @@ struct recordKernel {
     };
     const auto prepare = [&](int j) __attribute__((always_inline)) {
       prepared p{};
-      const D hj = V::load(h + j);
+      D hj;
+      if constexpr (stride == 1) {
+        hj = V::load(h + j);
+      } else {
+        hj = V::column(h + j * stride);
+      }
       if constexpr (HOW == path::steady) {
         p.t = V::widen(V::narrow(V::sub(hj, fixed)));
         p.at = offset + j;
-      } else if constexpr (HOW == path::adjacent) {
+      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
+                           HOW == path::falling) {
         // The lanes past the group's least offset read one record further on.
         const D m = V::roundd(V::sub(hj, half));
         p.t = V::widen(V::narrow(V::sub(hj, m)));
-        const D least = V::hmin(m);
+        D least;
+        if constexpr (HOW == path::rising) {
+          least = V::broadcastFirst(m);
+        } else if constexpr (HOW == path::falling) {
+          least = V::broadcastLast(m);
+        } else {
+          least = V::hmin(m);
+        }
         p.further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
         p.at = offset + j + V::firstInt(least);
       } else {
@@ -458,7 +553,8 @@ struct recordKernel {
         c2 = V::loadu(c2s + ready.at);
         c1 = V::loadu(c1s + ready.at);
         x0 = V::loadu(x0s + ready.at);
-      } else if constexpr (HOW == path::adjacent) {
+      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
+                           HOW == path::falling) {
         const int at = ready.at;
         const D further = ready.further;
         c3 = V::blend(further, V::loadu(c3s + at + 1), V::loadu(c3s + at));
@@ -487,6 +583,12 @@ struct recordKernel {
         return voicePass<path::steady, FIRST>(a, h, plan);
       case path::adjacent:
         if constexpr (V::blends) return voicePass<path::adjacent, FIRST>(a, h, plan);
+        return;
+      case path::rising:
+        if constexpr (V::blends) return voicePass<path::rising, FIRST>(a, h, plan);
+        return;
+      case path::falling:
+        if constexpr (V::blends) return voicePass<path::falling, FIRST>(a, h, plan);
         return;
       case path::lanes:
         return voicePass<path::lanes, FIRST>(a, h, plan);
@@ -538,8 +640,8 @@ struct recordKernel {
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
                      padded};
-    voice<true>(a, taps.h[0], plan[0]);
-    for (int v = 1; v < STAGES; ++v) voice<false>(a, taps.h[v], plan[v]);
+    voice<true>(a, taps.at(0), plan[0]);
+    for (int v = 1; v < STAGES; ++v) voice<false>(a, taps.at(v), plan[v]);
     float* const shaped = padded == count ? out : mixed;
     if (r.legacySaturation) {
       copying::legacyCurve(mixed, shaped, padded);
@@ -570,10 +672,12 @@ struct recordKernel {
       for (int c = 0; c < C; ++c) taps[c] = &table[c];
       alignas(64) double after[C][4 * kernelVoices];
       D least[C][G], most[C][G];
-      oscillate<STAGES, C, G>(r, count, after, taps, least, most);
+      int direction[C][kernelVoices];
+      oscillate<STAGES, C, G>(r, count, after, taps, least, most, direction);
       for (int c = 0; c < C; ++c) {
         voicePlan plan[kernelVoices];
-        if (!fast[c] || !classify<STAGES, G>(*r[c], r[c]->voices, least[c], most[c], plan)) {
+        if (!fast[c] || !classify<STAGES, G>(*r[c], r[c]->voices, direction[c], least[c],
+                                             most[c], plan)) {
           fast[c] = false;
           continue;
         }

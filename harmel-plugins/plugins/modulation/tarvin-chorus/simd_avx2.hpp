@@ -49,6 +49,9 @@ struct avx2 {
   static constexpr bool blends = true;
   // Rounds to an integral double by the current mode, as toDouble(roundToInt(x)) in range.
   static D roundd(D x) { return _mm256_round_pd(x, _MM_FROUND_CUR_DIRECTION); }
+  static constexpr bool transposesTaps = true;
+  static D broadcastFirst(D x) { return _mm256_permute4x64_pd(x, 0x00); }
+  static D broadcastLast(D x) { return _mm256_permute4x64_pd(x, 0xFF); }
   // The least lane, in every lane.
   static D hmin(D x) {
     const D pairs = _mm256_min_pd(x, _mm256_permute2f128_pd(x, x, 1));

@@ -47,6 +47,9 @@ struct sse2 {
 
   // For the records' readers.
   static constexpr bool blends = false;
+  static constexpr bool transposesTaps = false;
+  // {p[0], p[lanes]}: one voice's h at two samples, from the LFOs' layout.
+  static D column(const double* p) { return _mm_loadh_pd(_mm_load_sd(p), p + lanes); }
   // Lane l of a, b, c, d from pa[slot[l]], pb[slot[l]], ...
   static void gather(I slot, const double* pa, const double* pb, const double* pc,
                      const double* pd, D& a, D& b, D& c, D& d) {
