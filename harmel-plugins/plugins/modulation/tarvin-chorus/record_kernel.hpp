@@ -263,12 +263,11 @@ struct recordKernel {
   // Stage 2 for C channels: advances the phasors over count samples into after[c] (in the
   // layout of channelRun::voices) and leaves each voice's h, with each voice group's least and
   // greatest value over the block. r itself is not changed, so a channel can still start the
-  // block over. Two chains run side by side: both channels' single groups together, otherwise
-  // two groups of one channel at a time.
+  // block over.
   template <int STAGES, int C, int G>
   static void oscillate(channelRun* const* r, int count, double (*after)[4 * kernelVoices],
                         tapTable<G>* const* taps, D (&least)[C][G], D (&most)[C][G],
-                        int (*direction)[kernelVoices]) noexcept {
+                        int (*direction)[kernelVoices], bool (*slow)[kernelVoices]) noexcept {
     D sine[C][G], cosine[C][G], stepSine[C][G], stepCosine[C][G];
     D halfSpan[C];
     for (int c = 0; c < C; ++c) {
@@ -276,49 +275,62 @@ struct recordKernel {
       copying::template loadPhasors<STAGES, 1>(one, sine[c], cosine[c], stepSine[c],
                                                stepCosine[c]);
       halfSpan[c] = V::set1(static_cast<double>(r[c]->delaySize) * 0.5);
-      for (int v = 0; v < STAGES; ++v) direction[c][v] = trend(r[c]->voices + 4 * v);
-    }
-    if constexpr (C == 2 && G == 1) {
-      D s[2] = {sine[0][0], sine[1][0]};
-      D co[2] = {cosine[0][0], cosine[1][0]};
-      const D ss[2] = {stepSine[0][0], stepSine[1][0]};
-      const D sc[2] = {stepCosine[0][0], stepCosine[1][0]};
-      const D span[2] = {halfSpan[0], halfSpan[1]};
-      double* const rows[2] = {taps[0]->h[0], taps[1]->h[0]};
-      D low[2], high[2];
-      advanceChains<2>(unsure<STAGES>(direction[0], 0) || unsure<STAGES>(direction[1], 0), count,
-                       s, co, ss, sc, span, rows, low, high);
-      for (int c = 0; c < 2; ++c) {
-        sine[c][0] = s[c];
-        cosine[c][0] = co[c];
-        least[c][0] = low[c];
-        most[c][0] = high[c];
+      for (int v = 0; v < STAGES; ++v) {
+        const double* const phasor = r[c]->voices + 4 * v;
+        const rotationBounds bounds(phasor);
+        direction[c][v] = trend(phasor, bounds);
+        slow[c][v] = slowVoice(bounds, static_cast<double>(r[c]->delaySize) * 0.5);
       }
-    } else {
-      for (int c = 0; c < C; ++c) {
-        unrolled<(G + 1) / 2>([&](auto pair) {
-          constexpr int first = 2 * decltype(pair)::value;
-          constexpr int n = G - first < 2 ? G - first : 2;
-          D s[n], co[n], ss[n], sc[n], span[n], low[n], high[n];
-          double* rows[n];
-          for (int i = 0; i < n; ++i) {
-            s[i] = sine[c][first + i];
-            co[i] = cosine[c][first + i];
-            ss[i] = stepSine[c][first + i];
-            sc[i] = stepCosine[c][first + i];
-            span[i] = halfSpan[c];
-            rows[i] = taps[c]->h[(first + i) * N];
-          }
-          bool track = false;
-          for (int i = 0; i < n; ++i) track = track || unsure<STAGES>(direction[c], first + i);
-          advanceChains<n>(track, count, s, co, ss, sc, span, rows, low, high);
-          for (int i = 0; i < n; ++i) {
-            sine[c][first + i] = s[i];
-            cosine[c][first + i] = co[i];
-            least[c][first + i] = low[i];
-            most[c][first + i] = high[i];
-          }
-        });
+    }
+    // The groups of both channels, at most four, in loops of up to four chains where the
+    // registers hold them (sixteen of four lanes), else of two.
+    constexpr int chains = C * G;
+    static_assert(chains <= 4);
+    constexpr int perLoop = N == 4 ? 4 : 2;
+    D s[chains], co[chains], ss[chains], sc[chains], span[chains], low[chains], high[chains];
+    double* rows[chains];
+    bool track[2] = {false, false};
+    for (int c = 0; c < C; ++c) {
+      for (int g = 0; g < G; ++g) {
+        const int i = c * G + g;
+        s[i] = sine[c][g];
+        co[i] = cosine[c][g];
+        ss[i] = stepSine[c][g];
+        sc[i] = stepCosine[c][g];
+        span[i] = halfSpan[c];
+        rows[i] = taps[c]->h[g * N];
+        track[i / perLoop] = track[i / perLoop] || unsure<STAGES>(direction[c], g);
+      }
+    }
+    unrolled<(chains + perLoop - 1) / perLoop>([&](auto loop) {
+      constexpr int first = perLoop * decltype(loop)::value;
+      constexpr int n = chains - first < perLoop ? chains - first : perLoop;
+      D ls[n], lc[n], lss[n], lsc[n], lspan[n], llow[n], lhigh[n];
+      double* lrows[n];
+      for (int i = 0; i < n; ++i) {
+        ls[i] = s[first + i];
+        lc[i] = co[first + i];
+        lss[i] = ss[first + i];
+        lsc[i] = sc[first + i];
+        lspan[i] = span[first + i];
+        lrows[i] = rows[first + i];
+      }
+      advanceChains<n>(track[decltype(loop)::value], count, ls, lc, lss, lsc, lspan, lrows,
+                       llow, lhigh);
+      for (int i = 0; i < n; ++i) {
+        s[first + i] = ls[i];
+        co[first + i] = lc[i];
+        low[first + i] = llow[i];
+        high[first + i] = lhigh[i];
+      }
+    });
+    for (int c = 0; c < C; ++c) {
+      for (int g = 0; g < G; ++g) {
+        const int i = c * G + g;
+        sine[c][g] = s[i];
+        cosine[c][g] = co[i];
+        least[c][g] = low[i];
+        most[c][g] = high[i];
       }
     }
     for (int c = 0; c < C; ++c) {
@@ -330,28 +342,35 @@ struct recordKernel {
     }
   }
 
-  // Whether, over the next block, any four consecutive h of the voice with this phasor
-  // {sine, cosine, stepSine, stepCosine} lie less than one apart, so that the tap offsets of
-  // a group of four samples take at most two adjacent values. Bounds every step of h: the
+  // Bounds on a voice's phasor {sine, cosine, stepSine, stepCosine} over the next block: the
   // rotation moves the sine by at most R (|1 - stepCosine| + |stepSine|), R the larger of
-  // |sine| and |cosine|, which grows by at most |stepCosine| + |stepSine| a step; the
-  // margins are many times the rounding of every operation on the way.
+  // |sine| and |cosine|, which grows by at most |stepCosine| + |stepSine| a step. Here and
+  // below, the margins are many times the rounding of every operation on the way.
   struct rotationBounds {
     double radius;  // R over the block
     double motion;  // a step moves the sine or the cosine by at most R * motion
     explicit rotationBounds(const double* phasor) noexcept {
       const double gain = std::fabs(phasor[3]) + std::fabs(phasor[2]);
-      double grow = gain * (1 + 1e-15);
-      grow = grow > 1 ? grow : 1;
-      for (int n = 1; n < kernelBlock; n *= 2) grow *= grow;
+      // The growth over the block, gain^kernelBlock, bounded by 1 + 1.02 kernelBlock x for
+      // gain = 1 + x and kernelBlock x <= 1/64 (x exact: gain is near 1), else squared out.
+      const double excess = gain * (1 + 1e-15) - 1;
+      double grow = 1;
+      if (excess > 0 && excess * kernelBlock <= 1.0 / 64) {
+        grow = 1 + excess * (1.02 * kernelBlock);
+      } else if (excess > 0) {
+        grow = gain * (1 + 1e-15);
+        for (int n = 1; n < kernelBlock; n *= 2) grow *= grow;
+      }
       radius = (std::fabs(phasor[0]) > std::fabs(phasor[1]) ? std::fabs(phasor[0])
                                                             : std::fabs(phasor[1])) *
                grow * (1 + 1e-12);
       motion = std::fabs(1 - phasor[3]) + std::fabs(phasor[2]) + 1e-15 * gain;
     }
   };
-  static bool slowVoice(const double* phasor, double halfSpan) noexcept {
-    const rotationBounds bounds(phasor);
+  // Whether, over the next block, any four consecutive h of the voice lie less than one
+  // apart, so that the tap offsets of a group of four samples take at most two adjacent
+  // values.
+  static bool slowVoice(const rotationBounds& bounds, double halfSpan) noexcept {
     const double step = halfSpan * bounds.radius * bounds.motion * (1 + 1e-12) +
                         1e-14 * (halfSpan * (1 + bounds.radius) + 8);
     return 3 * step < 0.99;
@@ -362,12 +381,11 @@ struct recordKernel {
   // when -c stepSine >= |s| |1 - stepCosine| plus the rounding of both products; over the
   // block the cosine keeps its sign and at least |c| - kernelBlock R motion of its size. h is
   // a monotonic (falling) function of s, and the tap offset of h.
-  static int trend(const double* phasor) noexcept {
+  static int trend(const double* phasor, const rotationBounds& bounds) noexcept {
     const double cosine = phasor[1];
     const double stepSine = phasor[2];
     const double stepCosine = phasor[3];
     if (!(cosine * stepSine != 0)) return 0;
-    const rotationBounds bounds(phasor);
     const double least =
         std::fabs(cosine) - kernelBlock * bounds.radius * bounds.motion * (1 + 1e-12);
     const double pull = least * std::fabs(stepSine) * (1 - 1e-12);
@@ -382,7 +400,7 @@ struct recordKernel {
   // is monotonic; it must stay in 4 .. period, where the clamps of the per-sample form change
   // nothing and no window straddles the write index.
   template <int STAGES, int G>
-  static bool classify(const channelRun& r, const double* phasors, const int* direction,
+  static bool classify(const channelRun& r, const bool* slow, const int* direction,
                        const D (&least)[G], const D (&most)[G], voicePlan* plan) noexcept {
     const int period = r.delaySize + 4;
     const int slots = r.recordSlots;
@@ -392,7 +410,6 @@ struct recordKernel {
     // m reads the one m slots on.
     int origin = r.recordSlot - period - 1;
     if (origin < 0) origin += slots;
-    const double halfSpan = static_cast<double>(r.delaySize) * 0.5;
     const D half = V::set1(0.5);
     for (int g = 0; g < G; ++g) {
       alignas(32) std::int32_t low[N];
@@ -409,7 +426,7 @@ struct recordKernel {
           plan[v] = {path::steady, first, static_cast<double>(low[l])};
         } else if (high[l] - low[l] <= reach) {
           path how = path::lanes;
-          if (V::blends && slowVoice(phasors + 4 * v, halfSpan)) {
+          if (V::blends && slow[v]) {
             how = direction[v] > 0 ? path::rising : direction[v] < 0 ? path::falling
                                                                       : path::adjacent;
           }
@@ -673,11 +690,12 @@ struct recordKernel {
       alignas(64) double after[C][4 * kernelVoices];
       D least[C][G], most[C][G];
       int direction[C][kernelVoices];
-      oscillate<STAGES, C, G>(r, count, after, taps, least, most, direction);
+      bool slow[C][kernelVoices];
+      oscillate<STAGES, C, G>(r, count, after, taps, least, most, direction, slow);
       for (int c = 0; c < C; ++c) {
         voicePlan plan[kernelVoices];
-        if (!fast[c] || !classify<STAGES, G>(*r[c], r[c]->voices, direction[c], least[c],
-                                             most[c], plan)) {
+        if (!fast[c] || !classify<STAGES, G>(*r[c], slow[c], direction[c], least[c], most[c],
+                                             plan)) {
           fast[c] = false;
           continue;
         }
