@@ -516,10 +516,10 @@ struct recordKernel {
     struct prepared {
       D t;
       D further;
-      int at;
+      std::ptrdiff_t at;
       I slot;
     };
-    const auto prepare = [&](int j) __attribute__((always_inline)) {
+    const auto prepare = [&](std::ptrdiff_t j) __attribute__((always_inline)) {
       prepared p{};
       D hj;
       if constexpr (stride == 1) {
@@ -544,7 +544,7 @@ struct recordKernel {
           least = V::hmin(m);
         }
         p.further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
-        p.at = offset + j + V::firstInt(least);
+        p.at = offset + j + V::firstIndex(least);
       } else {
         const I m = V::roundToInt(V::sub(hj, half));
         p.t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
@@ -561,7 +561,7 @@ struct recordKernel {
       return p;
     };
     prepared ready = prepare(0);
-    for (int j = 0; j < padded; j += N) {
+    for (std::ptrdiff_t j = 0; j < padded; j += N) {
       const prepared coming = prepare(j + N);
       const D t = ready.t;
       D c3, c2, c1, x0;
@@ -572,7 +572,7 @@ struct recordKernel {
         x0 = V::loadu(x0s + ready.at);
       } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
                            HOW == path::falling) {
-        const int at = ready.at;
+        const std::ptrdiff_t at = ready.at;
         const D further = ready.further;
         c3 = V::blend(further, V::loadu(c3s + at + 1), V::loadu(c3s + at));
         c2 = V::blend(further, V::loadu(c2s + at + 1), V::loadu(c2s + at));

@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tarvinchorus::detail {
@@ -64,8 +65,8 @@ struct avx2 {
     __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b), "x"(mask));
     return r;
   }
-  // Lane 0 of an integral x as int.
-  static int firstInt(D x) { return _mm_cvtsd_si32(_mm256_castpd256_pd128(x)); }
+  // Lane 0 of an integral x as an index.
+  static std::ptrdiff_t firstIndex(D x) { return _mm_cvtsd_si64(_mm256_castpd256_pd128(x)); }
   // Lane l of a, b, c, d from pa[slot[l]], pb[slot[l]], ...
   static void gather(I slot, const double* pa, const double* pb, const double* pc,
                      const double* pd, D& a, D& b, D& c, D& d) {
