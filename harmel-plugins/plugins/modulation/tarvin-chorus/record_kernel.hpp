@@ -47,11 +47,12 @@ struct recordKernel {
   static constexpr int N = V::lanes;
   static_assert(kernelBlock % N == 0);
 
-  // h of every voice for the samples of a block, padded to whole groups of N samples and one
-  // group beyond, which the voice passes prepare and never use. Where V::transposesTaps, a row
+  // h of every voice for the samples of a block, padded to whole pairs of groups of N samples
+  // and one group beyond, which the voice passes prepare and never use. Where V::transposesTaps, a row
   // of samples per voice; otherwise the N rows of a voice group hold its samples in turn,
   // the group's N voices side by side (lanes are voices), as the LFOs leave them.
   static constexpr int tapRow = kernelBlock + N;
+  static_assert(kernelBlock % (2 * N) == 0);
   template <int G>
   struct tapTable {
     alignas(64) double h[G * N][tapRow];
@@ -161,8 +162,8 @@ struct recordKernel {
 
   // Stage 2 for COUNT phasor chains side by side, so that their latencies overlap and their
   // state stays in registers: each chain advances over count samples and leaves its lanes' h
-  // at rows[i] (as tapTable lays out a voice group), padded to a whole group of N samples and
-  // one group beyond with the last value, and its least and greatest h. Without TRACK every
+  // at rows[i] (as tapTable lays out a voice group), padded to a whole pair of groups of N
+  // samples and one group beyond with the last value, and its least and greatest h. Without TRACK every
   // lane's h is known to be monotonic over the block, so those are its first and last.
   template <int COUNT, bool TRACK>
   static void advance(int count, D (&sine)[COUNT], D (&cosine)[COUNT],
@@ -213,7 +214,7 @@ struct recordKernel {
         most[i] = V::max(first, last);
       }
     }
-    const int padded = (count + N - 1) / N * N + N;
+    const int padded = (count + 2 * N - 1) / (2 * N) * (2 * N) + N;
     for (int i = 0; i < COUNT; ++i) {
       const D last = V::load(by[i] + (count - 1) * N);
       for (int j = count; j < padded; ++j) V::store(by[i] + j * N, last);
@@ -560,9 +561,7 @@ struct recordKernel {
       }
       return p;
     };
-    prepared ready = prepare(0);
-    for (std::ptrdiff_t j = 0; j < padded; j += N) {
-      const prepared coming = prepare(j + N);
+    const auto finish = [&](std::ptrdiff_t j, const prepared& ready) __attribute__((always_inline)) {
       const D t = ready.t;
       D c3, c2, c1, x0;
       if constexpr (HOW == path::steady) {
@@ -589,7 +588,14 @@ struct recordKernel {
         sum = V::loadf(mixed + j);
       }
       V::storef(mixed + j, V::narrow(V::add(V::widen(sum), V::mul(value, stageMix))));
-      ready = coming;
+    };
+    // Two groups a turn, so that the prepared values alternate between two sets of registers.
+    prepared even = prepare(0);
+    for (std::ptrdiff_t j = 0; j < padded; j += 2 * N) {
+      const prepared odd = prepare(j + N);
+      finish(j, even);
+      even = prepare(j + 2 * N);
+      finish(j + N, odd);
     }
   }
 
@@ -652,7 +658,7 @@ struct recordKernel {
   template <int STAGES, int G>
   static void mixAndShape(const channelRun& r, float* out, int count, const tapTable<G>& taps,
                           const voicePlan* plan, float* centre) noexcept {
-    const int padded = (count + N - 1) / N * N;
+    const int padded = (count + 2 * N - 1) / (2 * N) * (2 * N);
     for (int j = count; j < padded; ++j) centre[j] = 0;
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
