@@ -272,15 +272,20 @@ struct recordKernel {
     D sine[C][G], cosine[C][G], stepSine[C][G], stepCosine[C][G];
     D halfSpan[C];
     for (int c = 0; c < C; ++c) {
-      channelRun* const one[1] = {r[c]};
-      copying::template loadPhasors<STAGES, 1>(one, sine[c], cosine[c], stepSine[c],
-                                               stepCosine[c]);
+      // Lanes past the active voices run whatever phasor is there; their h is never read.
+      for (int g = 0; g < G; ++g) {
+        V::phasors(r[c]->voices + 4 * N * g, sine[c][g], cosine[c][g], stepSine[c][g],
+                   stepCosine[c][g]);
+      }
       halfSpan[c] = V::set1(static_cast<double>(r[c]->delaySize) * 0.5);
-      for (int v = 0; v < STAGES; ++v) {
-        const double* const phasor = r[c]->voices + 4 * v;
-        const rotationBounds bounds(phasor);
-        direction[c][v] = trend(phasor, bounds);
-        slow[c][v] = slowVoice(bounds, static_cast<double>(r[c]->delaySize) * 0.5);
+      for (int g = 0; g < G; ++g) {
+        int slowLanes, rising, falling;
+        promise(sine[c][g], cosine[c][g], stepSine[c][g], stepCosine[c][g], halfSpan[c],
+                &slowLanes, &rising, &falling);
+        for (int l = 0; l < N; ++l) {
+          slow[c][g * N + l] = (slowLanes >> l & 1) != 0;
+          direction[c][g * N + l] = (rising >> l & 1) - (falling >> l & 1);
+        }
       }
     }
     // The groups of both channels, at most four, in loops of up to four chains where the
@@ -343,57 +348,42 @@ struct recordKernel {
     }
   }
 
-  // Bounds on a voice's phasor {sine, cosine, stepSine, stepCosine} over the next block: the
-  // rotation moves the sine by at most R (|1 - stepCosine| + |stepSine|), R the larger of
-  // |sine| and |cosine|, which grows by at most |stepCosine| + |stepSine| a step. Here and
-  // below, the margins are many times the rounding of every operation on the way.
-  struct rotationBounds {
-    double radius;  // R over the block
-    double motion;  // a step moves the sine or the cosine by at most R * motion
-    explicit rotationBounds(const double* phasor) noexcept {
-      const double gain = std::fabs(phasor[3]) + std::fabs(phasor[2]);
-      // The growth over the block, gain^kernelBlock, bounded by 1 + 1.02 kernelBlock x for
-      // gain = 1 + x and kernelBlock x <= 1/64 (x exact: gain is near 1), else squared out.
-      const double excess = gain * (1 + 1e-15) - 1;
-      double grow = 1;
-      if (excess > 0 && excess * kernelBlock <= 1.0 / 64) {
-        grow = 1 + excess * (1.02 * kernelBlock);
-      } else if (excess > 0) {
-        grow = gain * (1 + 1e-15);
-        for (int n = 1; n < kernelBlock; n *= 2) grow *= grow;
-      }
-      radius = (std::fabs(phasor[0]) > std::fabs(phasor[1]) ? std::fabs(phasor[0])
-                                                            : std::fabs(phasor[1])) *
-               grow * (1 + 1e-12);
-      motion = std::fabs(1 - phasor[3]) + std::fabs(phasor[2]) + 1e-15 * gain;
-    }
-  };
-  // Whether, over the next block, any four consecutive h of the voice lie less than one
-  // apart, so that the tap offsets of a group of four samples take at most two adjacent
-  // values.
-  static bool slowVoice(const rotationBounds& bounds, double halfSpan) noexcept {
-    const double step = halfSpan * bounds.radius * bounds.motion * (1 + 1e-12) +
-                        1e-14 * (halfSpan * (1 + bounds.radius) + 8);
-    return 3 * step < 0.99;
-  }
-
-  // Whether the voice's h rises (1) or falls (-1) monotonically over the next block, or may do
-  // neither (0). The computed sine s' = fl(fl(s stepCosine) - fl(c stepSine)) is at least s
-  // when -c stepSine >= |s| |1 - stepCosine| plus the rounding of both products; over the
-  // block the cosine keeps its sign and at least |c| - kernelBlock R motion of its size. h is
-  // a monotonic (falling) function of s, and the tap offset of h.
-  static int trend(const double* phasor, const rotationBounds& bounds) noexcept {
-    const double cosine = phasor[1];
-    const double stepSine = phasor[2];
-    const double stepCosine = phasor[3];
-    if (!(cosine * stepSine != 0)) return 0;
-    const double least =
-        std::fabs(cosine) - kernelBlock * bounds.radius * bounds.motion * (1 + 1e-12);
-    const double pull = least * std::fabs(stepSine) * (1 - 1e-12);
-    const double drag = bounds.radius * (std::fabs(1 - stepCosine) * (1 + 1e-12) +
-                                         1e-15 * (std::fabs(stepCosine) + std::fabs(stepSine)));
-    if (!(least > 0 && pull > drag)) return 0;
-    return cosine * stepSine < 0 ? -1 : 1;
+  // What the phasors of a voice group (lanes are voices) promise over the next block. The
+  // rotation moves the sine or the cosine by at most R motion a step, motion = |1 -
+  // stepCosine| + |stepSine|, R the larger of |sine| and |cosine|, which grows by at most
+  // |stepCosine| + |stepSine| a step. The margins are many times the rounding of every
+  // operation on the way; a lane that is not finite promises nothing.
+  //  - slow: any four consecutive h lie less than one apart, so that the tap offsets of a
+  //    group of four samples take at most two adjacent values;
+  //  - rising, falling: h is monotonic. The computed sine s' = fl(fl(s stepCosine) -
+  //    fl(c stepSine)) is at least s when -c stepSine >= |s| |1 - stepCosine| plus the
+  //    rounding of both products; over the block the cosine keeps its sign and at least |c| -
+  //    kernelBlock R motion of its size. h is a falling function of s, and the tap offset a
+  //    rising function of h.
+  static void promise(D sine, D cosine, D stepSine, D stepCosine, D halfSpan, int* slow,
+                      int* rising, int* falling) noexcept {
+    const D one = V::set1(1.0);
+    const D gain = V::add(V::abs(stepCosine), V::abs(stepSine));
+    D grow = V::max(V::mul(gain, V::set1(1 + 1e-15)), one);
+    for (int n = 1; n < kernelBlock; n *= 2) grow = V::mul(grow, grow);
+    const D radius =
+        V::mul(V::mul(V::max(V::abs(sine), V::abs(cosine)), grow), V::set1(1 + 1e-12));
+    const D motion = V::add(V::add(V::abs(V::sub(one, stepCosine)), V::abs(stepSine)),
+                            V::mul(V::set1(1e-15), gain));
+    const D reach = V::mul(V::mul(radius, motion), V::set1(1 + 1e-12));
+    const D step = V::add(V::mul(halfSpan, reach),
+                          V::mul(V::set1(1e-14),
+                                 V::add(V::mul(halfSpan, V::add(one, radius)), V::set1(8.0))));
+    *slow = V::lessMask(V::mul(V::set1(3.0), step), V::set1(0.99));
+    const D least = V::sub(V::abs(cosine), V::mul(V::set1(kernelBlock), reach));
+    const D pull = V::mul(V::mul(least, V::abs(stepSine)), V::set1(1 - 1e-12));
+    const D drag = V::mul(radius, V::add(V::mul(V::abs(V::sub(one, stepCosine)),
+                                                V::set1(1 + 1e-12)),
+                                         V::mul(V::set1(1e-15), gain)));
+    const int sure = V::lessMask(V::set1(0.0), least) & V::lessMask(drag, pull);
+    const D turn = V::mul(cosine, stepSine);
+    *rising = sure & V::lessMask(V::set1(0.0), turn);
+    *falling = sure & V::lessMask(turn, V::set1(0.0));
   }
 
   // Whether the records serve the block and how each voice reads them: a voice's tap offset

@@ -47,6 +47,8 @@ struct avx2 {
   static I rampi() { return _mm_setr_epi32(0, 1, 2, 3); }
 
   // For the records' readers.
+  // Bit l set where a < b in lane l (false for NaN).
+  static int lessMask(D a, D b) { return _mm256_movemask_pd(_mm256_cmp_pd(a, b, _CMP_LT_OQ)); }
   static constexpr bool blends = true;
   // Rounds to an integral double by the current mode, as toDouble(roundToInt(x)) in range.
   static D roundd(D x) { return _mm256_round_pd(x, _MM_FROUND_CUR_DIRECTION); }
@@ -76,6 +78,16 @@ struct avx2 {
     b = _mm256_setr_pd(pb[at[0]], pb[at[1]], pb[at[2]], pb[at[3]]);
     c = _mm256_setr_pd(pc[at[0]], pc[at[1]], pc[at[2]], pc[at[3]]);
     d = _mm256_setr_pd(pd[at[0]], pd[at[1]], pd[at[2]], pd[at[3]]);
+  }
+  // The phasors {sine, cosine, stepSine, stepCosine} of four voices at p, by lane.
+  static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {
+    D x[4] = {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4), _mm256_loadu_pd(p + 8),
+              _mm256_loadu_pd(p + 12)};
+    transpose(x);
+    sine = x[0];
+    cosine = x[1];
+    stepSine = x[2];
+    stepCosine = x[3];
   }
   // Row k of x (lane l: sample k of voice l) to row l (lane k).
   static void transpose(D (&x)[4]) {

@@ -46,6 +46,8 @@ struct sse2 {
   static I rampi() { return _mm_setr_epi32(0, 1, 0, 0); }
 
   // For the records' readers.
+  // Bit l set where a < b in lane l (false for NaN).
+  static int lessMask(D a, D b) { return _mm_movemask_pd(_mm_cmplt_pd(a, b)); }
   static constexpr bool blends = false;
   static constexpr bool transposesTaps = false;
   // {p[0], p[lanes]}: one voice's h at two samples, from the LFOs' layout.
@@ -60,6 +62,17 @@ struct sse2 {
     b = _mm_setr_pd(pb[first], pb[second]);
     c = _mm_setr_pd(pc[first], pc[second]);
     d = _mm_setr_pd(pd[first], pd[second]);
+  }
+  // The phasors {sine, cosine, stepSine, stepCosine} of two voices at p, by lane.
+  static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {
+    const D a = _mm_loadu_pd(p);
+    const D b = _mm_loadu_pd(p + 4);
+    const D c = _mm_loadu_pd(p + 2);
+    const D d = _mm_loadu_pd(p + 6);
+    sine = _mm_unpacklo_pd(a, b);
+    cosine = _mm_unpackhi_pd(a, b);
+    stepSine = _mm_unpacklo_pd(c, d);
+    stepCosine = _mm_unpackhi_pd(c, d);
   }
   // Row k of x (lane l: sample k of voice l) to row l (lane k).
   static void transpose(D (&x)[2]) {
