@@ -288,11 +288,11 @@ struct recordKernel {
         }
       }
     }
-    // The groups of both channels, at most four, in loops of up to four chains where the
-    // registers hold them (sixteen of four lanes), else of two.
+    // The groups of both channels, at most four, in one loop: four chains hide the latency
+    // of the rotation better than two do, even where their state spills.
     constexpr int chains = C * G;
     static_assert(chains <= 4);
-    constexpr int perLoop = N == 4 ? 4 : 2;
+    constexpr int perLoop = 4;
     D s[chains], co[chains], ss[chains], sc[chains], span[chains], low[chains], high[chains];
     double* rows[chains];
     bool track[2] = {false, false};
