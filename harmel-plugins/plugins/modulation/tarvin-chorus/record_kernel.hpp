@@ -292,10 +292,9 @@ struct recordKernel {
     // of the rotation better than two do, even where their state spills.
     constexpr int chains = C * G;
     static_assert(chains <= 4);
-    constexpr int perLoop = 4;
     D s[chains], co[chains], ss[chains], sc[chains], span[chains], low[chains], high[chains];
     double* rows[chains];
-    bool track[2] = {false, false};
+    bool track = false;
     for (int c = 0; c < C; ++c) {
       for (int g = 0; g < G; ++g) {
         const int i = c * G + g;
@@ -305,31 +304,10 @@ struct recordKernel {
         sc[i] = stepCosine[c][g];
         span[i] = halfSpan[c];
         rows[i] = taps[c]->h[g * N];
-        track[i / perLoop] = track[i / perLoop] || unsure<STAGES>(direction[c], g);
+        track = track || unsure<STAGES>(direction[c], g);
       }
     }
-    unrolled<(chains + perLoop - 1) / perLoop>([&](auto loop) {
-      constexpr int first = perLoop * decltype(loop)::value;
-      constexpr int n = chains - first < perLoop ? chains - first : perLoop;
-      D ls[n], lc[n], lss[n], lsc[n], lspan[n], llow[n], lhigh[n];
-      double* lrows[n];
-      for (int i = 0; i < n; ++i) {
-        ls[i] = s[first + i];
-        lc[i] = co[first + i];
-        lss[i] = ss[first + i];
-        lsc[i] = sc[first + i];
-        lspan[i] = span[first + i];
-        lrows[i] = rows[first + i];
-      }
-      advanceChains<n>(track[decltype(loop)::value], count, ls, lc, lss, lsc, lspan, lrows,
-                       llow, lhigh);
-      for (int i = 0; i < n; ++i) {
-        s[first + i] = ls[i];
-        co[first + i] = lc[i];
-        low[first + i] = llow[i];
-        high[first + i] = lhigh[i];
-      }
-    });
+    advanceChains<chains>(track, count, s, co, ss, sc, span, rows, low, high);
     for (int c = 0; c < C; ++c) {
       for (int g = 0; g < G; ++g) {
         const int i = c * G + g;
