@@ -16,9 +16,10 @@
 //
 // A block of one channel runs, when the records cover it:
 //  1. the records of the windows the block completes (lanes are windows);
-//  2. the LFOs and each voice's h, the unrounded tap position (lanes are voices, both channels
-//     side by side when they may run together), kept per voice as a row of samples, with its
-//     least and greatest value over the block, which tell how the voice reads its records;
+//  2. the LFOs and each voice's h, the unrounded tap position (lanes are voices, all groups of
+//     both channels in one loop when they may run together), with its least and greatest
+//     value over the block, which with bounds on the phasor tell how the voice reads its
+//     records;
 //  3. the centre taps and the block's input into the delay line, in bulk;
 //  4. the voice sum, one voice after the other over the whole block (lanes are samples), each
 //     adding its values to every sample's sum and rounding it, in voice order as the per-sample
@@ -28,7 +29,6 @@
 // the block runs through the window-copying kernel of block_kernel.hpp, which reads the cells;
 // the records of its windows are kept all the same.
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
