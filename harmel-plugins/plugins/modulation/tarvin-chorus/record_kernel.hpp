@@ -45,14 +45,16 @@ struct recordKernel {
   using F = typename V::F;
   using I = typename V::I;
   static constexpr int N = V::lanes;
-  static_assert(kernelBlock % N == 0);
+  // A voice pass takes four groups of N samples a turn, each prepared two groups ahead.
+  static constexpr int turn = 4 * N;
+  static constexpr int ahead = 2 * N;
+  static_assert(kernelBlock % turn == 0);
 
-  // h of every voice for the samples of a block, padded to whole pairs of groups of N samples
-  // and one group beyond, which the voice passes prepare and never use. Where V::transposesTaps, a row
+  // h of every voice for the samples of a block, padded to a whole turn and two groups
+  // beyond, which the voice passes prepare and never use. Where V::transposesTaps, a row
   // of samples per voice; otherwise the N rows of a voice group hold its samples in turn,
   // the group's N voices side by side (lanes are voices), as the LFOs leave them.
-  static constexpr int tapRow = kernelBlock + N;
-  static_assert(kernelBlock % (2 * N) == 0);
+  static constexpr int tapRow = kernelBlock + ahead;
   template <int G>
   struct tapTable {
     alignas(64) double h[G * N][tapRow];
@@ -162,9 +164,9 @@ struct recordKernel {
 
   // Stage 2 for COUNT phasor chains side by side, so that their latencies overlap and their
   // state stays in registers: each chain advances over count samples and leaves its lanes' h
-  // at rows[i] (as tapTable lays out a voice group), padded to a whole pair of groups of N
-  // samples and one group beyond with the last value, and its least and greatest h. Without TRACK every
-  // lane's h is known to be monotonic over the block, so those are its first and last.
+  // at rows[i] (as tapTable lays out a voice group), padded as tapTable says with the last
+  // value, and its least and greatest h. Without TRACK every lane's h is known to be
+  // monotonic over the block, so those are its first and last.
   template <int COUNT, bool TRACK>
   static void advance(int count, D (&sine)[COUNT], D (&cosine)[COUNT],
                       const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
@@ -182,43 +184,34 @@ struct recordKernel {
       low[i] = V::set1(1e300);
       high[i] = V::set1(-1e300);
     }
-    // By sample (lanes are voices); where the voice passes want rows of samples, turned after.
-    alignas(64) double lanes[V::transposesTaps ? COUNT : 1][V::transposesTaps ? tapRow : 1][N];
-    double* by[COUNT];
-    for (int i = 0; i < COUNT; ++i) by[i] = V::transposesTaps ? lanes[i][0] : rows[i];
-    for (int j = 0; j < count; ++j) {
-      unrolled<COUNT>([&](auto chain) {
-        constexpr int i = decltype(chain)::value;
-        const D s = V::sub(V::mul(s0[i], sc[i]), V::mul(c0[i], ss[i]));
-        const D c = V::add(V::mul(s0[i], ss[i]), V::mul(c0[i], sc[i]));
-        s0[i] = s;
-        c0[i] = c;
-        const D hj = V::add(V::mul(V::sub(one, s), span[i]), four);
-        V::store(by[i] + j * N, hj);
-        if constexpr (TRACK) {
-          low[i] = V::min(low[i], hj);
-          high[i] = V::max(high[i], hj);
-        }
-      });
-    }
-    for (int i = 0; i < COUNT; ++i) {
-      sine[i] = s0[i];
-      cosine[i] = c0[i];
+    const auto next = [&](auto chain) __attribute__((always_inline)) {
+      constexpr int i = decltype(chain)::value;
+      const D s = V::sub(V::mul(s0[i], sc[i]), V::mul(c0[i], ss[i]));
+      const D c = V::add(V::mul(s0[i], ss[i]), V::mul(c0[i], sc[i]));
+      s0[i] = s;
+      c0[i] = c;
+      const D hj = V::add(V::mul(V::sub(one, s), span[i]), four);
       if constexpr (TRACK) {
-        least[i] = low[i];
-        most[i] = high[i];
-      } else {
-        const D first = V::load(by[i]);
-        const D last = V::load(by[i] + (count - 1) * N);
-        least[i] = V::min(first, last);
-        most[i] = V::max(first, last);
+        low[i] = V::min(low[i], hj);
+        high[i] = V::max(high[i], hj);
       }
-    }
-    const int padded = (count + 2 * N - 1) / (2 * N) * (2 * N) + N;
-    for (int i = 0; i < COUNT; ++i) {
-      const D last = V::load(by[i] + (count - 1) * N);
-      for (int j = count; j < padded; ++j) V::store(by[i] + j * N, last);
-      if constexpr (V::transposesTaps) {
+      return hj;
+    };
+    const int padded = (count + turn - 1) / turn * turn + ahead;
+    D first[COUNT], last[COUNT];
+    if constexpr (V::transposesTaps) {
+      // By sample (lanes are voices), then turned into the rows of the voices.
+      alignas(64) double lanes[COUNT][tapRow][N];
+      for (int j = 0; j < count; ++j) {
+        unrolled<COUNT>([&](auto chain) {
+          constexpr int i = decltype(chain)::value;
+          V::store(lanes[i][j], next(chain));
+        });
+      }
+      for (int i = 0; i < COUNT; ++i) {
+        first[i] = V::load(lanes[i][0]);
+        last[i] = V::load(lanes[i][count - 1]);
+        for (int j = count; j < padded; ++j) V::store(lanes[i][j], last[i]);
         double* const to = rows[i];
         for (int j = 0; j < padded; j += N) {
           D x[N];
@@ -232,6 +225,30 @@ struct recordKernel {
             V::store(to + l * tapRow + j, x[l]);
           });
         }
+      }
+    } else {
+      // By sample (lanes are voices), as the voice passes read them.
+      for (int j = 0; j < count; ++j) {
+        unrolled<COUNT>([&](auto chain) {
+          constexpr int i = decltype(chain)::value;
+          V::store(rows[i] + j * N, next(chain));
+        });
+      }
+      for (int i = 0; i < COUNT; ++i) {
+        first[i] = V::load(rows[i]);
+        last[i] = V::load(rows[i] + (count - 1) * N);
+        for (int j = count; j < padded; ++j) V::store(rows[i] + j * N, last[i]);
+      }
+    }
+    for (int i = 0; i < COUNT; ++i) {
+      sine[i] = s0[i];
+      cosine[i] = c0[i];
+      if constexpr (TRACK) {
+        least[i] = low[i];
+        most[i] = high[i];
+      } else {
+        least[i] = V::min(first[i], last[i]);
+        most[i] = V::max(first[i], last[i]);
       }
     }
   }
@@ -479,7 +496,7 @@ struct recordKernel {
     const I wrap = V::set1i(slots);
     const I step = V::set1i(N);
     I next = V::addi(ramp, V::set1i(offset));  // lanes: the slots of m = 0 for this group
-    // Each group's tap fraction and where its records lie are formed one group ahead of its
+    // Each group's tap fraction and where its records lie are formed two groups ahead of its
     // Hermite value and sum, so that the loads and arithmetic of a group find their inputs
     // ready rather than waiting on one long chain.
     struct prepared {
@@ -557,13 +574,19 @@ struct recordKernel {
       }
       V::storef(mixed + j, V::narrow(V::add(V::widen(sum), V::mul(value, stageMix))));
     };
-    // Two groups a turn, so that the prepared values alternate between two sets of registers.
-    prepared even = prepare(0);
-    for (std::ptrdiff_t j = 0; j < padded; j += 2 * N) {
-      const prepared odd = prepare(j + N);
-      finish(j, even);
-      even = prepare(j + 2 * N);
-      finish(j + N, odd);
+    // Four groups a turn, so that every prepared value stays where it was formed.
+    static_assert(turn == 4 * N && ahead == 2 * N);
+    prepared p0 = prepare(0);
+    prepared p1 = prepare(N);
+    for (std::ptrdiff_t j = 0; j < padded; j += turn) {
+      const prepared p2 = prepare(j + 2 * N);
+      finish(j, p0);
+      const prepared p3 = prepare(j + 3 * N);
+      finish(j + N, p1);
+      p0 = prepare(j + 4 * N);
+      finish(j + 2 * N, p2);
+      p1 = prepare(j + 5 * N);
+      finish(j + 3 * N, p3);
     }
   }
 
@@ -595,8 +618,12 @@ struct recordKernel {
     alignas(64) double fraction[kernelBlock];
     alignas(64) double scale[kernelBlock];
     const D one = V::set1(1.0);
+    const F saturates = V::set1f(32.0f);
+    F wild = V::set1f(0.0f);  // lanes that saw a NaN or |x| >= 32
     for (int j = 0; j < padded; j += N) {
-      const D x = V::widen(V::loadf(mixed + j));
+      const F v = V::loadf(mixed + j);
+      wild = V::orf(wild, V::cmpnltf(V::absf(v), saturates));
+      const D x = V::widen(v);
       const D y = V::widen(V::narrow(V::mul(V::set1(2.885390043258667), x)));
       const I n = V::roundToInt(y);
       V::store(fraction + j, V::sub(y, V::toDouble(n)));
@@ -610,12 +637,19 @@ struct recordKernel {
       q = V::add(V::mul(q, f), one);
       V::store(scale + j, V::widen(V::narrow(V::mul(q, V::load(scale + j)))));
     }
+    if (!V::anyf(wild)) {
+      for (int j = 0; j < padded; j += N) {
+        const D e = V::load(scale + j);
+        V::storef(out + j, V::narrow(V::div(V::sub(e, one), V::add(one, e))));
+      }
+      return;
+    }
     for (int j = 0; j < padded; j += N) {
       const F v = V::loadf(mixed + j);
       const D e = V::load(scale + j);
       F result = V::narrow(V::div(V::sub(e, one), V::add(one, e)));
       // |x| >= 32 saturates to +-1; NaN passes unchanged (ordered compare: false for NaN).
-      const F big = V::cmpgef(V::absf(v), V::set1f(32.0f));
+      const F big = V::cmpgef(V::absf(v), saturates);
       result = V::selectf(big, V::orf(V::andf(v, V::set1f(-0.0f)), V::set1f(1.0f)), result);
       V::storef(out + j, V::selectf(V::cmpunordf(v, v), v, result));
     }
@@ -626,7 +660,7 @@ struct recordKernel {
   template <int STAGES, int G>
   static void mixAndShape(const channelRun& r, float* out, int count, const tapTable<G>& taps,
                           const voicePlan* plan, float* centre) noexcept {
-    const int padded = (count + 2 * N - 1) / (2 * N) * (2 * N);
+    const int padded = (count + turn - 1) / turn * turn;
     for (int j = count; j < padded; ++j) centre[j] = 0;
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,

@@ -111,6 +111,10 @@ struct sse2 {
   static F orf(F a, F b) { return _mm_or_ps(a, b); }
   static F cmpgef(F a, F b) { return _mm_cmpge_ps(a, b); }
   static F cmpunordf(F a, F b) { return _mm_cmpunord_ps(a, b); }
+  // Not a < b: also true where either is NaN.
+  static F cmpnltf(F a, F b) { return _mm_cmpnlt_ps(a, b); }
+  // Whether any lane's sign is set.
+  static bool anyf(F mask) { return _mm_movemask_ps(mask) != 0; }
   static F selectf(F mask, F a, F b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
   }
