@@ -494,8 +494,6 @@ struct recordKernel {
     const I ramp = V::rampi();
     const I lastSlot = V::set1i(slots - 1);
     const I wrap = V::set1i(slots);
-    const I step = V::set1i(N);
-    I next = V::addi(ramp, V::set1i(offset));  // lanes: the slots of m = 0 for this group
     // Each group's tap fraction and where its records lie are formed two groups ahead of its
     // Hermite value and sum, so that the loads and arithmetic of a group find their inputs
     // ready rather than waiting on one long chain.
@@ -535,8 +533,8 @@ struct recordKernel {
         const I m = V::roundToInt(V::sub(hj, half));
         p.t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
         if constexpr (HOW == path::lanes) {
-          p.slot = V::addi(next, m);
-          next = V::addi(next, step);
+          p.slot = m;
+          p.at = offset + j;
         } else {
           int base = offset + j;
           if (base >= slots) base -= slots;
@@ -563,7 +561,12 @@ struct recordKernel {
         c1 = V::blend(further, V::loadu(c1s + at + 1), V::loadu(c1s + at));
         x0 = V::blend(further, V::loadu(x0s + at + 1), V::loadu(x0s + at));
       } else {
-        V::gather(ready.slot, c3s, c2s, c1s, x0s, c3, c2, c1, x0);
+        if constexpr (HOW == path::lanes) {
+          const std::ptrdiff_t at = ready.at;
+          V::gatherRun(ready.slot, c3s + at, c2s + at, c1s + at, x0s + at, c3, c2, c1, x0);
+        } else {
+          V::gather(ready.slot, c3s, c2s, c1s, x0s, c3, c2, c1, x0);
+        }
       }
       const D value = V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
       F sum;

@@ -79,6 +79,11 @@ struct avx2 {
     c = _mm256_setr_pd(pc[at[0]], pc[at[1]], pc[at[2]], pc[at[3]]);
     d = _mm256_setr_pd(pd[at[0]], pd[at[1]], pd[at[2]], pd[at[3]]);
   }
+  // Lane l of a, b, c, d from pa[l + m[l]], pb[l + m[l]], ...
+  static void gatherRun(I m, const double* pa, const double* pb, const double* pc,
+                        const double* pd, D& a, D& b, D& c, D& d) {
+    gather(_mm_add_epi32(m, rampi()), pa, pb, pc, pd, a, b, c, d);
+  }
   // The phasors {sine, cosine, stepSine, stepCosine} of four voices at p, by lane.
   static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {
     D x[4] = {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4), _mm256_loadu_pd(p + 8),

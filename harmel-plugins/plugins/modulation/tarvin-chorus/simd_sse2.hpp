@@ -63,6 +63,17 @@ struct sse2 {
     c = _mm_setr_pd(pc[first], pc[second]);
     d = _mm_setr_pd(pd[first], pd[second]);
   }
+  // Lane l of a, b, c, d from pa[l + m[l]], pb[l + m[l]], ...
+  static void gatherRun(I m, const double* pa, const double* pb, const double* pc,
+                        const double* pd, D& a, D& b, D& c, D& d) {
+    const long long both = _mm_cvtsi128_si64(m);
+    const auto first = static_cast<std::int32_t>(both);
+    const auto second = static_cast<std::int32_t>(both >> 32);
+    a = _mm_setr_pd(pa[first], (pa + 1)[second]);
+    b = _mm_setr_pd(pb[first], (pb + 1)[second]);
+    c = _mm_setr_pd(pc[first], (pc + 1)[second]);
+    d = _mm_setr_pd(pd[first], (pd + 1)[second]);
+  }
   // The phasors {sine, cosine, stepSine, stepCosine} of two voices at p, by lane.
   static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {
     const D a = _mm_loadu_pd(p);
