@@ -74,6 +74,22 @@ inline void copyCentre(channelRun& r, const float* in, int count, float* centre)
   r.dry = kernelGuard + (r.dry - kernelGuard + count) % period;
 }
 
+// The saturation curve of a block's sums: into out, or, where the last group runs past the
+// block's count samples, in place and then the count samples copied out.
+template <class Legacy, class Tanh>
+inline void shapeBlock(bool legacy, Legacy legacyCurve, Tanh tanhCurve, float* mixed, float* out,
+                       int count, int padded) noexcept {
+  float* const shaped = padded == count ? out : mixed;
+  if (legacy) {
+    legacyCurve(mixed, shaped, padded);
+  } else {
+    tanhCurve(mixed, shaped, padded);
+  }
+  if (shaped != out) {
+    for (int j = 0; j < count; ++j) out[j] = mixed[j];
+  }
+}
+
 // The coefficients of the Hermite form of windows {xm1, x0, x1, x2}, lane by lane, in the
 // per-sample form's order of operations; the value at t is ((c3 t + c2) t + c1) t + x0.
 template <class V>
@@ -407,15 +423,7 @@ struct kernel {
     }
     alignas(64) float mixed[kernelBlock];
     sum<STAGES>(r, padded, table, mixed);
-    float* const shaped = padded == count ? out : mixed;  // a partial group stays here
-    if (r.legacySaturation) {
-      legacyCurve(mixed, shaped, padded);
-    } else {
-      tanhCurve(mixed, shaped, padded);
-    }
-    if (shaped != out) {
-      for (int j = 0; j < count; ++j) out[j] = mixed[j];
-    }
+    shapeBlock(r.legacySaturation, &legacyCurve, &tanhCurve, mixed, out, count, padded);
   }
 
   // C channels block by block; with two, each block reads both delay lines at once.

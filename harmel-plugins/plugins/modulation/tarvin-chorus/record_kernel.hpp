@@ -670,15 +670,8 @@ struct recordKernel {
                      padded};
     voice<true>(a, taps.at(0), plan[0]);
     for (int v = 1; v < STAGES; ++v) voice<false>(a, taps.at(v), plan[v]);
-    float* const shaped = padded == count ? out : mixed;
-    if (r.legacySaturation) {
-      copying::legacyCurve(mixed, shaped, padded);
-    } else {
-      tanhCurve(mixed, shaped, padded);
-    }
-    if (shaped != out) {
-      for (int j = 0; j < count; ++j) out[j] = mixed[j];
-    }
+    shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
+               padded);
   }
 
   // One block of C channels (count <= kernelBlock samples).

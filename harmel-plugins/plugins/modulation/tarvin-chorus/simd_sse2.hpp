@@ -55,13 +55,7 @@ struct sse2 {
   // Lane l of a, b, c, d from pa[slot[l]], pb[slot[l]], ...
   static void gather(I slot, const double* pa, const double* pb, const double* pc,
                      const double* pd, D& a, D& b, D& c, D& d) {
-    const long long both = _mm_cvtsi128_si64(slot);
-    const auto first = static_cast<std::int32_t>(both);
-    const auto second = static_cast<std::int32_t>(both >> 32);
-    a = _mm_setr_pd(pa[first], pa[second]);
-    b = _mm_setr_pd(pb[first], pb[second]);
-    c = _mm_setr_pd(pc[first], pc[second]);
-    d = _mm_setr_pd(pd[first], pd[second]);
+    gatherRun(_mm_sub_epi32(slot, rampi()), pa, pb, pc, pd, a, b, c, d);
   }
   // Lane l of a, b, c, d from pa[l + m[l]], pb[l + m[l]], ...
   static void gatherRun(I m, const double* pa, const double* pb, const double* pc,
