@@ -90,7 +90,7 @@ int recordStride(int delaySize) noexcept {
 }
 
 std::size_t windowRecords(std::size_t cells) noexcept {
-  const int largest = static_cast<int>(cells) - 8;
+  const int largest = std::min(static_cast<int>(cells) - 8, maxRecordedDelay);
   return 4 * static_cast<std::size_t>(recordStride(largest)) + 4;
 }
 

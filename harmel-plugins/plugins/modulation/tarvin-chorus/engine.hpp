@@ -114,6 +114,10 @@ struct channel {
 // last S + 4 samples and of one kernel block), whose first recordRepeat(S) slots are repeated
 // after its end, so that the records a voice reads over one block lie at consecutive indices.
 inline constexpr int recordMargin = 128 + 8;
+// The largest delay size the records are kept for. Beyond it they would no longer fit the
+// processor's caches beside those of other instances, and the kernels form each window's
+// coefficients from the delay line's cells instead.
+inline constexpr int maxRecordedDelay = 120;
 int recordRing(int delaySize) noexcept;
 int recordRepeat(int delaySize) noexcept;
 // Doubles from one coefficient's array to the next, a multiple of four.

@@ -117,6 +117,21 @@ TEST(ChorusInitialize, RefusesRatesItCannotServeAndChangesNothing) {
   EXPECT_EQ(engine.channels[1].buffer.size(), 1048584u);
 }
 
+// At the usual rates an engine holds little beside its delay lines, so that many instances
+// share the processor's caches.
+TEST(ChorusInitialize, HoldsAtMostTwiceItsDelayLines) {
+  for (double rate : {44100.0, 48000.0, 96000.0}) {
+    const chorus engine = makeEngine(edition::modern, rate, 1);
+    std::size_t lines = 0;
+    std::size_t held = 0;
+    for (const channel& ch : engine.channels) {
+      lines += ch.buffer.capacity() * sizeof(float);
+      held += ch.buffer.capacity() * sizeof(float) + ch.records.capacity() * sizeof(double);
+    }
+    EXPECT_LE(held, 2 * lines) << rate;
+  }
+}
+
 TEST(ChorusInitialize, ReplacesBuffersAndResets) {
   chorus engine = makeEngine(edition::modern, 48000, 5);
   std::vector<float> in(1000, 0.25f), out(1000);
@@ -667,9 +682,10 @@ TEST(ChorusKernels, LeftChannelRunsFirstWhenOutputsFeedInputs) {
 }
 
 // Long runs at fixed delay, where the kernels read the windows' coefficients from what they
-// recorded once a whole ring period has been written, interrupted by everything that rewrites
-// the ring or its phasors behind the kernels' back. Each row checks the bits, and that the
-// records were in use by its end.
+// recorded once a whole ring period has been written (short delays) or form them from the
+// delay line's cells (longer ones), interrupted by everything that rewrites the ring or its
+// phasors behind the kernels' back. Each row checks the bits, and that the records were in use
+// by its end where the engine keeps them for its delay.
 TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
   struct row {
     const char* name;
@@ -686,6 +702,10 @@ TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
       {"one voice", 44100, oneVoice, 0},
       {"no depth", 48000, {.speed = 1, .depth = 0, .mix = 0.5, .drift = 0, .stages = 3}, 0},
       {"tiny ring", 200, {.speed = 7, .depth = 0.6, .mix = 0.6, .drift = 0.2, .stages = 5}, 0},
+      // Rings about a block long, just past the delays the records are kept for: a voice's
+      // cells wrap around the ring and reach into the block's own input.
+      {"ring of a block", 48000, {.speed = 3, .depth = 0.105, .mix = 0.7, .drift = 0.4, .stages = 7}, 0},
+      {"Full Chorus at 96 kHz", 96000, programSettings(4), 0},
       {"depth steps", 48000, programSettings(3), 1},
       {"mix, speed and stage changes", 48000, programSettings(4), 2},
       {"delay lines cleared", 48000, programSettings(0), 3},
@@ -757,8 +777,12 @@ TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
                               sizeof(slow.channels[c].voices)),
                   0)
             << k.name << " " << w.name;
-        // The AVX-512 kernel keeps no records; the others have served from them by now.
-        if (std::string_view(k.name) != "avx512" && w.event != 1) {
+        // The AVX-512 kernel keeps no records; the others have served from them by now where
+        // the engine keeps them for this delay.
+        const bool recorded =
+            fast.channels[c].records.size() >=
+            4 * static_cast<std::size_t>(recordStride(fast.channels[c].delaySize)) + 4;
+        if (std::string_view(k.name) != "avx512" && w.event != 1 && recorded) {
           EXPECT_GE(fast.channels[c].history, fast.channels[c].delaySize + 4)
               << k.name << " " << w.name;
         }

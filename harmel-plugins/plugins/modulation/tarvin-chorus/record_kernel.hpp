@@ -77,9 +77,9 @@ struct recordKernel {
     int repeat;
     explicit ringLayout(const channelRun& r) noexcept
         : c3(r.records),
-          c2(r.records + r.recordStride),
-          c1(r.records + 2 * r.recordStride),
-          x0(r.records + 3 * r.recordStride),
+          c2(r.records == nullptr ? nullptr : r.records + r.recordStride),
+          c1(r.records == nullptr ? nullptr : r.records + 2 * r.recordStride),
+          x0(r.records == nullptr ? nullptr : r.records + 3 * r.recordStride),
           slots(r.recordSlots),
           repeat(r.recordRepeat) {}
   };
@@ -97,6 +97,8 @@ struct recordKernel {
     path how;
     int offset;
     double fixed;  // steady: the tap offset
+    int from;      // read from the cells: the first time of the voice's run, and its length
+    int length;
   };
 
   // The records of the windows the block completes: the window completed by sample k ends
@@ -409,16 +411,16 @@ struct recordKernel {
         int first = origin + low[l];
         if (first >= slots) first -= slots;
         if (low[l] == high[l]) {
-          plan[v] = {path::steady, first, static_cast<double>(low[l])};
+          plan[v] = {path::steady, first, static_cast<double>(low[l]), 0, 0};
         } else if (high[l] - low[l] <= reach) {
           path how = path::lanes;
           if (V::blends && slow[v]) {
             how = direction[v] > 0 ? path::rising : direction[v] < 0 ? path::falling
                                                                       : path::adjacent;
           }
-          plan[v] = {how, first - low[l], 0};
+          plan[v] = {how, first - low[l], 0, 0, 0};
         } else {
-          plan[v] = {path::wrapped, origin, 0};
+          plan[v] = {path::wrapped, origin, 0, 0, 0};
         }
       }
     }
@@ -438,10 +440,15 @@ struct recordKernel {
   // Stage 3: the centre taps of the block (the ring's cells up to the first one the block
   // writes, then the block's own input), then the input into the ring.
   static void centreAndWrite(channelRun& r, const float* in, int count, float* centre) noexcept {
+    copyCentre(r, in, count, centre);
+    writeInput(r, in, count);
+  }
+
+  // The block's input into the ring.
+  static void writeInput(channelRun& r, const float* in, int count) noexcept {
     const int end = r.delaySize + 8;
     float* const b = r.buffer;
     int input = r.input;
-    copyCentre(r, in, count, centre);
     for (int j = 0; j < count;) {
       const int n = count - j < end - input ? count - j : end - input;
       std::memcpy(b + input, in + j, static_cast<std::size_t>(n) * sizeof(float));
@@ -461,7 +468,8 @@ struct recordKernel {
     r.input = input;
   }
 
-  // What every voice pass shares: the ring, the gains, and the sums it adds to.
+  // What every voice pass shares: the ring, the gains, and the sums it adds to; the channel
+  // and the block's input, for the passes that read the cells.
   struct voiceSum {
     ringLayout ring;
     D dryGain;
@@ -469,6 +477,9 @@ struct recordKernel {
     const float* centre;
     float* mixed;
     int padded;
+    const channelRun* channel;
+    const float* in;
+    int count;
   };
 
   // One voice over samples [0, padded), reading its records as HOW says; the first voice
@@ -614,6 +625,258 @@ struct recordKernel {
     }
   }
 
+  // Reading the windows from the delay line itself. A voice at tap offset m reads, at sample j
+  // of the block, the window whose first cell holds the sample of time j + m - period - 4
+  // (time 0 is the block's first sample; every time lies in -period .. j - 1). Over a block a
+  // voice's windows lie in one run of consecutive times, indexed by k = j + m from the voice's
+  // least offset on. Before the block is written, the ring holds every time before 0 and the
+  // block's input every time after; the voice pass widens its run from them once, and forms
+  // each window's Hermite coefficients from four consecutive values of it, as the per-sample
+  // form forms them from the window's cells.
+  static constexpr int cellReach = 256;  // greatest spread of a voice's tap offset in a block
+  static constexpr int cellRun = kernelBlock + cellReach + 8;
+
+  // Plans how each voice reads its run over the block. False where the cells cannot serve: a
+  // tap offset outside 4 .. period, a spread beyond cellReach, or guard cells that no longer
+  // repeat the ring's last cells (the delay size changed since the last wrap), which the
+  // per-sample form reads as they stand.
+  template <int STAGES, int G>
+  static bool planCells(const channelRun& r, int padded, const bool* slow, const int* direction,
+                        const D (&least)[G], const D (&most)[G], voicePlan* plan) noexcept {
+    const int period = r.delaySize + 4;
+    const int end = r.delaySize + 8;
+    const float* const b = r.buffer;
+    if (std::memcmp(b, b + end - kernelGuard, kernelGuard * sizeof(float)) != 0) return false;
+    const D half = V::set1(0.5);
+    for (int g = 0; g < G; ++g) {
+      alignas(32) std::int32_t low[N];
+      alignas(32) std::int32_t high[N];
+      V::storei(low, V::roundToInt(V::sub(least[g], half)));
+      V::storei(high, V::roundToInt(V::sub(most[g], half)));
+      for (int l = 0; l < N && g * N + l < STAGES; ++l) {
+        const int v = g * N + l;
+        // A value beyond int converts to INT_MIN, which the lower bound refuses.
+        if (low[l] < 4 || low[l] > period || high[l] < 4 || high[l] > period ||
+            high[l] - low[l] > cellReach) {
+          return false;
+        }
+        voicePlan& p = plan[v];
+        // The run reaches past the block's last sample for the padding, whose results are
+        // dropped: its last value is the last that a pass over padded samples reads.
+        p.offset = -low[l];
+        p.from = low[l] - period - 4;
+        p.length = padded + high[l] + 4 - low[l];
+        if (low[l] == high[l]) {
+          p.how = path::steady;
+          p.fixed = static_cast<double>(low[l]);
+        } else {
+          p.how = V::blends && slow[v] ? direction[v] > 0   ? path::rising
+                                         : direction[v] < 0 ? path::falling
+                                                            : path::adjacent
+                                       : path::lanes;
+          p.fixed = 0;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Asks for the cells each voice's run will read over the next count samples, from where its
+  // phasor stands now, so that their way from the outer caches overlaps the LFOs' work.
+  template <int STAGES>
+  static void prefetchRuns(const channelRun& r, int count) noexcept {
+    const int period = r.delaySize + 4;
+    const float* const b = r.buffer;
+    const double halfSpan = static_cast<double>(r.delaySize) * 0.5;
+    constexpr int line = 64 / sizeof(float);
+    for (int v = 0; v < STAGES; ++v) {
+      const double h = (1 - r.voices[4 * v]) * halfSpan + 4;
+      if (!(h >= 4 && h <= period)) continue;
+      // The first time sample 0 reads, less a margin for the way the tap moves.
+      int time = static_cast<int>(h) - period - 4 - 2 * line;
+      const int last = time + count + 4 * line < 0 ? time + count + 4 * line : 0;
+      if (time < -period) time = -period;
+      for (; time < last; time += line) {
+        int cell = r.input + time;
+        if (cell < kernelGuard) cell += period;
+        __builtin_prefetch(b + cell);
+      }
+    }
+  }
+
+  // A voice's run as doubles: the times from, from + 1, ... of the ring (before the block is
+  // written) and the block's input; times past the block read as 0.
+  static void widenRun(const channelRun& r, const float* in, int count, int from, int length,
+                       double* run) noexcept {
+    const int period = r.delaySize + 4;
+    const int end = r.delaySize + 8;
+    const float* const b = r.buffer;
+    // n values from src to run + k, whole groups first.
+    const auto widen = [&](const float* src, int k, int n) __attribute__((always_inline)) {
+      int i = 0;
+      constexpr int W = V::widenLength;
+      for (; i + W <= n; i += W) V::widenRow(src + i, run + k + i);
+      for (; i < n; ++i) run[k + i] = static_cast<double>(src[i]);
+    };
+    int k = 0;
+    if (from < 0) {
+      int cell = r.input + from;
+      if (cell < kernelGuard) cell += period;
+      const int old = -from < length ? -from : length;
+      while (k < old) {
+        int piece = end - cell;
+        if (piece > old - k) piece = old - k;
+        widen(b + cell, k, piece);
+        k += piece;
+        cell = kernelGuard;
+      }
+    }
+    const int t = from + k;
+    const int fresh = count - t < length - k ? count - t : length - k;
+    if (fresh > 0) {
+      widen(in + t, k, fresh);
+      k += fresh;
+    }
+    for (; k < length; ++k) run[k] = 0;
+  }
+
+  // One voice over samples [0, padded), forming its windows' coefficients from its run as
+  // HOW says; the first voice starts every sum from the centre tap.
+  template <path HOW, bool FIRST>
+  static void cellPass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+    constexpr int stride = tapTable<1>::stride;
+    alignas(64) double run[cellRun];
+    widenRun(*a.channel, a.in, a.count, plan.from, plan.length, run);
+    const float* const centre = a.centre;
+    float* const mixed = a.mixed;
+    const int padded = a.padded;
+    const D dryGain = a.dryGain;
+    const D stageMix = a.stageMix;
+    const D half = V::set1(0.5);
+    const D fixed = V::set1(plan.fixed);
+    const int offset = plan.offset;
+    const I ramp = V::rampi();
+    const hermiteForm<V> hermite;
+    const D two = V::set1(2.0);
+    const D oneAndHalf = V::set1(1.5);
+    const D twoAndHalf = V::set1(2.5);
+    struct prepared {
+      D t;
+      D further;
+      std::ptrdiff_t at;
+      I index;
+    };
+    const auto prepare = [&](std::ptrdiff_t j) __attribute__((always_inline)) {
+      prepared p{};
+      D hj;
+      if constexpr (stride == 1) {
+        hj = V::load(h + j);
+      } else {
+        hj = V::column(h + j * stride);
+      }
+      if constexpr (HOW == path::steady) {
+        p.t = V::widen(V::narrow(V::sub(hj, fixed)));
+        p.at = offset + static_cast<std::ptrdiff_t>(plan.fixed) + j;
+      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
+                           HOW == path::falling) {
+        const D m = V::roundd(V::sub(hj, half));
+        p.t = V::widen(V::narrow(V::sub(hj, m)));
+        D least;
+        if constexpr (HOW == path::rising) {
+          least = V::broadcastFirst(m);
+        } else if constexpr (HOW == path::falling) {
+          least = V::broadcastLast(m);
+        } else {
+          least = V::hmin(m);
+        }
+        // Negative in the lanes whose window starts one value further on, +0 elsewhere.
+        p.further = V::sub(least, m);
+        p.at = offset + j + V::firstIndex(least);
+      } else {
+        const I m = V::roundToInt(V::sub(hj, half));
+        p.t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
+        p.index = V::addi(V::addi(m, ramp), V::set1i(offset + static_cast<int>(j)));
+      }
+      return p;
+    };
+    const auto finish = [&](std::ptrdiff_t j, const prepared& ready) __attribute__((always_inline)) {
+      const D t = ready.t;
+      D xm1, x0, x1, x2;
+      if constexpr (HOW == path::steady) {
+        const double* const w = run + ready.at;
+        xm1 = V::loadu(w);
+        x0 = V::loadu(w + 1);
+        x1 = V::loadu(w + 2);
+        x2 = V::loadu(w + 3);
+      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
+                           HOW == path::falling) {
+        const double* const w = run + ready.at;
+        const D further = ready.further;
+        const D w1 = V::loadu(w + 1);
+        const D w2 = V::loadu(w + 2);
+        const D w3 = V::loadu(w + 3);
+        xm1 = V::blend(further, w1, V::loadu(w));
+        x0 = V::blend(further, w2, w1);
+        x1 = V::blend(further, w3, w2);
+        x2 = V::blend(further, V::loadu(w + 4), w3);
+      } else {
+        V::windowsAt(run, ready.index, xm1, x0, x1, x2);
+      }
+      D c1, c2, c3;
+      if constexpr (V::fuses) {
+        // The Hermite form's operations with their exact products fused: a window's values
+        // are widened floats, so 2.5 x0, 2 x1 and every halving are exact, and each fused
+        // operation rounds as the add or subtract it replaces.
+        c1 = V::fmsub(x1, half, V::mul(xm1, half));
+        c2 = V::fnmadd(x2, half, V::fmadd(x1, two, V::fnmadd(x0, twoAndHalf, xm1)));
+        c3 = V::fmadd(V::sub(x2, xm1), half, V::mul(V::sub(x0, x1), oneAndHalf));
+      } else {
+        hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
+      }
+      const D value = V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
+      F sum;
+      if constexpr (FIRST) {
+        sum = V::narrow(V::mul(dryGain, V::widen(V::loadf(centre + j))));
+      } else {
+        sum = V::loadf(mixed + j);
+      }
+      V::storef(mixed + j, V::narrow(V::add(V::widen(sum), V::mul(value, stageMix))));
+    };
+    static_assert(turn == 4 * N && ahead == 2 * N);
+    prepared p0 = prepare(0);
+    prepared p1 = prepare(N);
+    for (std::ptrdiff_t j = 0; j < padded; j += turn) {
+      const prepared p2 = prepare(j + 2 * N);
+      finish(j, p0);
+      const prepared p3 = prepare(j + 3 * N);
+      finish(j + N, p1);
+      p0 = prepare(j + 4 * N);
+      finish(j + 2 * N, p2);
+      p1 = prepare(j + 5 * N);
+      finish(j + 3 * N, p3);
+    }
+  }
+
+  template <bool FIRST>
+  static void cellVoice(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+    switch (plan.how) {
+      case path::steady:
+        return cellPass<path::steady, FIRST>(a, h, plan);
+      case path::adjacent:
+        if constexpr (V::blends) return cellPass<path::adjacent, FIRST>(a, h, plan);
+        return;
+      case path::rising:
+        if constexpr (V::blends) return cellPass<path::rising, FIRST>(a, h, plan);
+        return;
+      case path::falling:
+        if constexpr (V::blends) return cellPass<path::falling, FIRST>(a, h, plan);
+        return;
+      case path::lanes:
+      case path::wrapped:
+        return cellPass<path::lanes, FIRST>(a, h, plan);
+    }
+  }
+
   // The tanh curve of block_kernel.hpp's kernel, the same operations in three passes over
   // the block: each sample's operations form one long chain, and shorter chains let the
   // processor keep more samples in flight.
@@ -660,16 +923,38 @@ struct recordKernel {
 
   // Stages 4 and 5 of one channel's block; the tail of the last group repeats the block's
   // last h (stage 2 left it so) and a silent centre, and its outputs are dropped.
+  static int paddedCount(int count) noexcept { return (count + turn - 1) / turn * turn; }
+
   template <int STAGES, int G>
   static void mixAndShape(const channelRun& r, float* out, int count, const tapTable<G>& taps,
                           const voicePlan* plan, float* centre) noexcept {
-    const int padded = (count + turn - 1) / turn * turn;
+    const int padded = paddedCount(count);
     for (int j = count; j < padded; ++j) centre[j] = 0;
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
-                     padded};
+                     padded, &r, nullptr, count};
     voice<true>(a, taps.at(0), plan[0]);
     for (int v = 1; v < STAGES; ++v) voice<false>(a, taps.at(v), plan[v]);
+    shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
+               padded);
+  }
+
+  // Stages 3 to 5 of one channel's block read from the cells: the centre taps, the voice
+  // sum, then the block's input into the ring, then the curve (so that the output may be the
+  // input).
+  template <int STAGES, int G>
+  static void mixCells(channelRun& r, const float* in, float* out, int count,
+                       const tapTable<G>& taps, const voicePlan* plan) noexcept {
+    const int padded = paddedCount(count);
+    alignas(64) float centre[kernelBlock];
+    copyCentre(r, in, count, centre);
+    for (int j = count; j < padded; ++j) centre[j] = 0;
+    alignas(64) float mixed[kernelBlock];
+    const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
+                     padded, &r, in, count};
+    cellVoice<true>(a, taps.at(0), plan[0]);
+    for (int v = 1; v < STAGES; ++v) cellVoice<false>(a, taps.at(v), plan[v]);
+    writeInput(r, in, count);
     shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
                padded);
   }
@@ -680,11 +965,13 @@ struct recordKernel {
                     int count) noexcept {
     constexpr int G = (STAGES + N - 1) / N;
     bool fast[C];
+    bool recorded[C];  // whether the records serve; otherwise the cells may
     bool any = false;
     for (int c = 0; c < C; ++c) {
       if (r[c]->records != nullptr) writeRecords(*r[c], in[c], count);
-      fast[c] = r[c]->records != nullptr && r[c]->history >= r[c]->delaySize + 4 &&
-                finitePhasors<STAGES>(*r[c]);
+      fast[c] = finitePhasors<STAGES>(*r[c]);
+      recorded[c] = r[c]->records != nullptr && r[c]->history >= r[c]->delaySize + 4;
+      if (fast[c] && !recorded[c]) prefetchRuns<STAGES>(*r[c], count);
       any = any || fast[c];
     }
     if (any) {
@@ -698,15 +985,25 @@ struct recordKernel {
       oscillate<STAGES, C, G>(r, count, after, taps, least, most, direction, slow);
       for (int c = 0; c < C; ++c) {
         voicePlan plan[kernelVoices];
-        if (!fast[c] || !classify<STAGES, G>(*r[c], slow[c], direction[c], least[c], most[c],
-                                             plan)) {
-          fast[c] = false;
-          continue;
-        }
-        std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
+        if (!fast[c]) continue;
         alignas(64) float centre[kernelBlock];
-        centreAndWrite(*r[c], in[c], count, centre);
-        mixAndShape<STAGES, G>(*r[c], out[c], count, table[c], plan, centre);
+        if (recorded[c]) {
+          if (!classify<STAGES, G>(*r[c], slow[c], direction[c], least[c], most[c], plan)) {
+            fast[c] = false;
+            continue;
+          }
+          std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
+          centreAndWrite(*r[c], in[c], count, centre);
+          mixAndShape<STAGES, G>(*r[c], out[c], count, table[c], plan, centre);
+        } else {
+          if (!planCells<STAGES, G>(*r[c], paddedCount(count), slow[c], direction[c], least[c],
+                                    most[c], plan)) {
+            fast[c] = false;
+            continue;
+          }
+          std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
+          mixCells<STAGES, G>(*r[c], in[c], out[c], count, table[c], plan);
+        }
       }
     }
     for (int c = 0; c < C; ++c) {

@@ -28,6 +28,12 @@ struct avx2 {
   static D min(D a, D b) { return _mm256_min_pd(a, b); }
   static D max(D a, D b) { return _mm256_max_pd(a, b); }
   static D abs(D x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
+  // Fused multiply-adds, one rounding each: the kernels use them only where the product is
+  // exact or where a · 1 stands for a, so that the bits are those of a multiply and an add.
+  static constexpr bool fuses = true;
+  static D fmadd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }   // a b + c
+  static D fmsub(D a, D b, D c) { return _mm256_fmsub_pd(a, b, c); }   // a b - c
+  static D fnmadd(D a, D b, D c) { return _mm256_fnmadd_pd(a, b, c); } // c - a b
   static F narrow(D x) { return _mm256_cvtpd_ps(x); }
   static D widen(F x) { return _mm256_cvtps_pd(x); }
   // Rounds by the current mode: half to even by default, as std::nearbyint.
@@ -83,6 +89,25 @@ struct avx2 {
   static void gatherRun(I m, const double* pa, const double* pb, const double* pc,
                         const double* pd, D& a, D& b, D& c, D& d) {
     gather(_mm_add_epi32(m, rampi()), pa, pb, pc, pd, a, b, c, d);
+  }
+  // Eight floats widened to doubles.
+  static constexpr int widenLength = 8;
+  static void widenRow(const float* from, double* to) {
+    const __m256 x = _mm256_loadu_ps(from);
+    _mm256_storeu_pd(to, _mm256_cvtps_pd(_mm256_castps256_ps128(x)));
+    _mm256_storeu_pd(to + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
+  }
+  // Lane l of xm1, x0, x1, x2: the 4-value window at run + at[l].
+  static void windowsAt(const double* run, I at, D& xm1, D& x0, D& x1, D& x2) {
+    alignas(16) std::int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+    D x[4] = {_mm256_loadu_pd(run + i[0]), _mm256_loadu_pd(run + i[1]),
+              _mm256_loadu_pd(run + i[2]), _mm256_loadu_pd(run + i[3])};
+    transpose(x);
+    xm1 = x[0];
+    x0 = x[1];
+    x1 = x[2];
+    x2 = x[3];
   }
   // The phasors {sine, cosine, stepSine, stepCosine} of four voices at p, by lane.
   static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {

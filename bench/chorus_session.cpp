@@ -1,0 +1,132 @@
+// The chorus engine in a session of many instances, as a host runs them: N engines, each with
+// its own state and its own input and output buffers, one 512-frame block of each in turn, so
+// that between two blocks of one engine all the others pass through the caches. "frame" is the
+// time per stereo frame and engine; "heap" the bytes one engine holds after initialize(48000).
+//
+// Arguments: factory program, N.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
+#include "support/processor_features.hpp"
+
+namespace {
+
+// Bytes allocated so far by this program; counted by the replaced operator new below.
+std::atomic<std::size_t> allocated{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocated.fetch_add(size, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using tarvinchorus::chorus;
+using tarvinchorus::chorusSettings;
+
+constexpr std::size_t blockFrames = 512;
+
+chorusSettings programSettings(int program) {
+  const auto& v = tarvinchorus::presets[static_cast<std::size_t>(program)].values;
+  return {.speed = static_cast<double>(static_cast<float>(v[0])),
+          .depth = static_cast<double>(static_cast<float>(v[2])) * 0.01,
+          .mix = static_cast<double>(static_cast<float>(v[3])) * 0.01,
+          .drift = static_cast<double>(static_cast<float>(v[4])) * 0.01,
+          .stages = static_cast<int>(std::nearbyint(v[1]))};
+}
+
+// One instance of the session: the engine and the host's buffers for it, each allocated on its
+// own as a host's would be.
+struct instance {
+  std::unique_ptr<chorus> engine;
+  std::vector<float> inL, inR, outL, outR;
+};
+
+void run(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
+  const int program = static_cast<int>(state.range(0));
+  const int count = static_cast<int>(state.range(1));
+  std::vector<instance> session(static_cast<std::size_t>(count));
+  std::size_t heap = 0;
+  std::uint32_t x = 1;
+  for (int n = 0; n < count; ++n) {
+    instance& in = session[static_cast<std::size_t>(n)];
+    in.engine = std::make_unique<chorus>();
+    const std::size_t before = allocated.load();
+    if (in.engine->initialize(48000, 12345u + static_cast<std::uint32_t>(n))) {
+      state.SkipWithError("initialize failed");
+      return;
+    }
+    heap = allocated.load() - before;
+    in.engine->configure(programSettings(program));
+    for (auto* v : {&in.inL, &in.inR, &in.outL, &in.outR}) v->assign(blockFrames, 0.0f);
+    for (std::size_t i = 0; i < blockFrames; ++i) {
+      x = x * 1664525u + 1013904223u;
+      in.inL[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-32f;
+      x = x * 1664525u + 1013904223u;
+      in.inR[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-32f;
+    }
+  }
+  // A second of audio first, so that every engine runs as it does in a long session.
+  for (int warm = 0; warm < 100; ++warm) {
+    for (instance& in : session) {
+      tarvinchorus::detail::processWith(*in.engine, kernel, in.inL.data(), in.inR.data(),
+                                        in.outL.data(), in.outR.data(), blockFrames);
+    }
+  }
+  for (auto _ : state) {
+    for (instance& in : session) {
+      tarvinchorus::detail::processWith(*in.engine, kernel, in.inL.data(), in.inR.data(),
+                                        in.outL.data(), in.outR.data(), blockFrames);
+      benchmark::DoNotOptimize(in.outL.data());
+      benchmark::DoNotOptimize(in.outR.data());
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(std::string(tarvinchorus::presets[static_cast<std::size_t>(program)].name));
+  state.counters["frame"] = benchmark::Counter(
+      static_cast<double>(blockFrames) * count,
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["heap"] = static_cast<double>(heap);
+}
+
+void BM_SessionSSE2(benchmark::State& state) { run(state, &tarvinchorus::detail::runSSE2); }
+void BM_SessionAVX2(benchmark::State& state) {
+  if (!support::DetectProcessorFeatures().RunsAVX2Units()) return state.SkipWithError("no AVX2");
+  run(state, &tarvinchorus::detail::runAVX2);
+}
+void BM_SessionAVX512(benchmark::State& state) {
+  if (!support::DetectProcessorFeatures().RunsAVX512Units()) {
+    return state.SkipWithError("no AVX-512");
+  }
+  run(state, &tarvinchorus::detail::runAVX512);
+}
+
+void sessions(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"program", "engines"});
+  for (int program : {0, 4, 7, 8}) {
+    for (int count : {1, 16, 64}) b->Args({program, count});
+  }
+}
+
+BENCHMARK(BM_SessionSSE2)->Apply(sessions);
+BENCHMARK(BM_SessionAVX2)->Apply(sessions);
+BENCHMARK(BM_SessionAVX512)->Apply(sessions);
+
+}  // namespace
