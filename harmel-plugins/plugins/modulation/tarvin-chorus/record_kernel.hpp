@@ -482,11 +482,15 @@ struct recordKernel {
     int count;
   };
 
-  // One voice over samples [0, padded), reading its records as HOW says; the first voice
+  // One voice over samples [0, padded), reading its records as HOW says or, with CELLS,
+  // forming its windows' coefficients from its run of cells (see planCells); the first voice
   // starts every sum from the centre tap.
-  template <path HOW, bool FIRST>
+  template <path HOW, bool FIRST, bool CELLS>
   static void voicePass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+    static_assert(!CELLS || HOW != path::wrapped, "a run of cells never wraps");
     constexpr int stride = tapTable<1>::stride;
+    alignas(64) double run[CELLS ? cellRun : 1];
+    if constexpr (CELLS) widenRun(*a.channel, a.in, a.count, plan.from, plan.length, run);
     // Locals throughout: the stores into the sums may alias anything the compiler cannot see
     // is private.
     const double* const c3s = a.ring.c3;
@@ -558,7 +562,9 @@ struct recordKernel {
     const auto finish = [&](std::ptrdiff_t j, const prepared& ready) __attribute__((always_inline)) {
       const D t = ready.t;
       D c3, c2, c1, x0;
-      if constexpr (HOW == path::steady) {
+      if constexpr (CELLS) {
+        cellCoefficients<HOW>(run, ready.at, ready.further, ready.slot, c3, c2, c1, x0);
+      } else if constexpr (HOW == path::steady) {
         c3 = V::loadu(c3s + ready.at);
         c2 = V::loadu(c2s + ready.at);
         c1 = V::loadu(c1s + ready.at);
@@ -604,24 +610,25 @@ struct recordKernel {
     }
   }
 
-  template <bool FIRST>
+  template <bool FIRST, bool CELLS>
   static void voice(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
     switch (plan.how) {
       case path::steady:
-        return voicePass<path::steady, FIRST>(a, h, plan);
+        return voicePass<path::steady, FIRST, CELLS>(a, h, plan);
       case path::adjacent:
-        if constexpr (V::blends) return voicePass<path::adjacent, FIRST>(a, h, plan);
+        if constexpr (V::blends) return voicePass<path::adjacent, FIRST, CELLS>(a, h, plan);
         return;
       case path::rising:
-        if constexpr (V::blends) return voicePass<path::rising, FIRST>(a, h, plan);
+        if constexpr (V::blends) return voicePass<path::rising, FIRST, CELLS>(a, h, plan);
         return;
       case path::falling:
-        if constexpr (V::blends) return voicePass<path::falling, FIRST>(a, h, plan);
+        if constexpr (V::blends) return voicePass<path::falling, FIRST, CELLS>(a, h, plan);
         return;
       case path::lanes:
-        return voicePass<path::lanes, FIRST>(a, h, plan);
+        return voicePass<path::lanes, FIRST, CELLS>(a, h, plan);
       case path::wrapped:
-        return voicePass<path::wrapped, FIRST>(a, h, plan);
+        if constexpr (!CELLS) return voicePass<path::wrapped, FIRST, CELLS>(a, h, plan);
+        return;
     }
   }
 
@@ -663,7 +670,7 @@ struct recordKernel {
         voicePlan& p = plan[v];
         // The run reaches past the block's last sample for the padding, whose results are
         // dropped: its last value is the last that a pass over padded samples reads.
-        p.offset = -low[l];
+        p.offset = low[l] == high[l] ? 0 : -low[l];
         p.from = low[l] - period - 4;
         p.length = padded + high[l] + 4 - low[l];
         if (low[l] == high[l]) {
@@ -740,140 +747,41 @@ struct recordKernel {
     for (; k < length; ++k) run[k] = 0;
   }
 
-  // One voice over samples [0, padded), forming its windows' coefficients from its run as
-  // HOW says; the first voice starts every sum from the centre tap.
-  template <path HOW, bool FIRST>
-  static void cellPass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
-    constexpr int stride = tapTable<1>::stride;
-    alignas(64) double run[cellRun];
-    widenRun(*a.channel, a.in, a.count, plan.from, plan.length, run);
-    const float* const centre = a.centre;
-    float* const mixed = a.mixed;
-    const int padded = a.padded;
-    const D dryGain = a.dryGain;
-    const D stageMix = a.stageMix;
-    const D half = V::set1(0.5);
-    const D fixed = V::set1(plan.fixed);
-    const int offset = plan.offset;
-    const I ramp = V::rampi();
-    const hermiteForm<V> hermite;
-    const D two = V::set1(2.0);
-    const D oneAndHalf = V::set1(1.5);
-    const D twoAndHalf = V::set1(2.5);
-    struct prepared {
-      D t;
-      D further;
-      std::ptrdiff_t at;
-      I index;
-    };
-    const auto prepare = [&](std::ptrdiff_t j) __attribute__((always_inline)) {
-      prepared p{};
-      D hj;
-      if constexpr (stride == 1) {
-        hj = V::load(h + j);
-      } else {
-        hj = V::column(h + j * stride);
-      }
-      if constexpr (HOW == path::steady) {
-        p.t = V::widen(V::narrow(V::sub(hj, fixed)));
-        p.at = offset + static_cast<std::ptrdiff_t>(plan.fixed) + j;
-      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
-                           HOW == path::falling) {
-        const D m = V::roundd(V::sub(hj, half));
-        p.t = V::widen(V::narrow(V::sub(hj, m)));
-        D least;
-        if constexpr (HOW == path::rising) {
-          least = V::broadcastFirst(m);
-        } else if constexpr (HOW == path::falling) {
-          least = V::broadcastLast(m);
-        } else {
-          least = V::hmin(m);
-        }
-        // Negative in the lanes whose window starts one value further on, +0 elsewhere.
-        p.further = V::sub(least, m);
-        p.at = offset + j + V::firstIndex(least);
-      } else {
-        const I m = V::roundToInt(V::sub(hj, half));
-        p.t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
-        p.index = V::addi(V::addi(m, ramp), V::set1i(offset + static_cast<int>(j)));
-      }
-      return p;
-    };
-    const auto finish = [&](std::ptrdiff_t j, const prepared& ready) __attribute__((always_inline)) {
-      const D t = ready.t;
-      D xm1, x0, x1, x2;
-      if constexpr (HOW == path::steady) {
-        const double* const w = run + ready.at;
-        xm1 = V::loadu(w);
-        x0 = V::loadu(w + 1);
-        x1 = V::loadu(w + 2);
-        x2 = V::loadu(w + 3);
-      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
-                           HOW == path::falling) {
-        const double* const w = run + ready.at;
-        const D further = ready.further;
-        const D w1 = V::loadu(w + 1);
-        const D w2 = V::loadu(w + 2);
-        const D w3 = V::loadu(w + 3);
-        xm1 = V::blend(further, w1, V::loadu(w));
-        x0 = V::blend(further, w2, w1);
-        x1 = V::blend(further, w3, w2);
-        x2 = V::blend(further, V::loadu(w + 4), w3);
-      } else {
-        V::windowsAt(run, ready.index, xm1, x0, x1, x2);
-      }
-      D c1, c2, c3;
-      if constexpr (V::fuses) {
-        // The Hermite form's operations with their exact products fused: a window's values
-        // are widened floats, so 2.5 x0, 2 x1 and every halving are exact, and each fused
-        // operation rounds as the add or subtract it replaces.
-        c1 = V::fmsub(x1, half, V::mul(xm1, half));
-        c2 = V::fnmadd(x2, half, V::fmadd(x1, two, V::fnmadd(x0, twoAndHalf, xm1)));
-        c3 = V::fmadd(V::sub(x2, xm1), half, V::mul(V::sub(x0, x1), oneAndHalf));
-      } else {
-        hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
-      }
-      const D value = V::add(V::mul(V::add(V::mul(V::add(V::mul(c3, t), c2), t), c1), t), x0);
-      F sum;
-      if constexpr (FIRST) {
-        sum = V::narrow(V::mul(dryGain, V::widen(V::loadf(centre + j))));
-      } else {
-        sum = V::loadf(mixed + j);
-      }
-      V::storef(mixed + j, V::narrow(V::add(V::widen(sum), V::mul(value, stageMix))));
-    };
-    static_assert(turn == 4 * N && ahead == 2 * N);
-    prepared p0 = prepare(0);
-    prepared p1 = prepare(N);
-    for (std::ptrdiff_t j = 0; j < padded; j += turn) {
-      const prepared p2 = prepare(j + 2 * N);
-      finish(j, p0);
-      const prepared p3 = prepare(j + 3 * N);
-      finish(j + N, p1);
-      p0 = prepare(j + 4 * N);
-      finish(j + 2 * N, p2);
-      p1 = prepare(j + 5 * N);
-      finish(j + 3 * N, p3);
+  // The coefficients of a group's windows from a voice's run: at is where the group's least
+  // offset puts its first window (further: the lanes one value on, as for the records), slot
+  // the lanes' own offsets for the lanes path. A window's values are widened floats, so 2.5 x0,
+  // 2 x1 and every halving are exact: fused with them, each multiply-add rounds as the add or
+  // subtract it replaces.
+  template <path HOW>
+  static void cellCoefficients(const double* run, std::ptrdiff_t at, D further, I slot, D& c3,
+                               D& c2, D& c1, D& x0) noexcept {
+    D xm1, x1, x2;
+    const double* const w = run + at;
+    if constexpr (HOW == path::steady) {
+      xm1 = V::loadu(w);
+      x0 = V::loadu(w + 1);
+      x1 = V::loadu(w + 2);
+      x2 = V::loadu(w + 3);
+    } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
+                         HOW == path::falling) {
+      const D w1 = V::loadu(w + 1);
+      const D w2 = V::loadu(w + 2);
+      const D w3 = V::loadu(w + 3);
+      xm1 = V::blend(further, w1, V::loadu(w));
+      x0 = V::blend(further, w2, w1);
+      x1 = V::blend(further, w3, w2);
+      x2 = V::blend(further, V::loadu(w + 4), w3);
+    } else {
+      V::windowsAt(w, V::addi(slot, V::rampi()), xm1, x0, x1, x2);
     }
-  }
-
-  template <bool FIRST>
-  static void cellVoice(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
-    switch (plan.how) {
-      case path::steady:
-        return cellPass<path::steady, FIRST>(a, h, plan);
-      case path::adjacent:
-        if constexpr (V::blends) return cellPass<path::adjacent, FIRST>(a, h, plan);
-        return;
-      case path::rising:
-        if constexpr (V::blends) return cellPass<path::rising, FIRST>(a, h, plan);
-        return;
-      case path::falling:
-        if constexpr (V::blends) return cellPass<path::falling, FIRST>(a, h, plan);
-        return;
-      case path::lanes:
-      case path::wrapped:
-        return cellPass<path::lanes, FIRST>(a, h, plan);
+    if constexpr (V::fuses) {
+      const D half = V::set1(0.5);
+      c1 = V::fmsub(x1, half, V::mul(xm1, half));
+      c2 = V::fnmadd(x2, half, V::fmadd(x1, V::set1(2.0), V::fnmadd(x0, V::set1(2.5), xm1)));
+      c3 = V::fmadd(V::sub(x2, xm1), half, V::mul(V::sub(x0, x1), V::set1(1.5)));
+    } else {
+      const hermiteForm<V> hermite;
+      hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
     }
   }
 
@@ -933,8 +841,8 @@ struct recordKernel {
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
                      padded, &r, nullptr, count};
-    voice<true>(a, taps.at(0), plan[0]);
-    for (int v = 1; v < STAGES; ++v) voice<false>(a, taps.at(v), plan[v]);
+    voice<true, false>(a, taps.at(0), plan[0]);
+    for (int v = 1; v < STAGES; ++v) voice<false, false>(a, taps.at(v), plan[v]);
     shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
                padded);
   }
@@ -952,8 +860,8 @@ struct recordKernel {
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
                      padded, &r, in, count};
-    cellVoice<true>(a, taps.at(0), plan[0]);
-    for (int v = 1; v < STAGES; ++v) cellVoice<false>(a, taps.at(v), plan[v]);
+    voice<true, true>(a, taps.at(0), plan[0]);
+    for (int v = 1; v < STAGES; ++v) voice<false, true>(a, taps.at(v), plan[v]);
     writeInput(r, in, count);
     shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
                padded);
