@@ -489,14 +489,22 @@ struct recordKernel {
   static void voicePass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
     static_assert(!CELLS || HOW != path::wrapped, "a run of cells never wraps");
     constexpr int stride = tapTable<1>::stride;
-    alignas(64) double run[CELLS ? cellRun : 1];
-    if constexpr (CELLS) widenRun(*a.channel, a.in, a.count, plan.from, plan.length, run);
+    // With CELLS, the coefficients of every window of the run, formed first: a loop of short
+    // independent chains, which leaves the voice pass itself the records' short ones.
+    constexpr bool early = CELLS && V::formsAhead;
+    alignas(64) double formed[early ? 4 : 1][early ? cellRun : 1];
+    alignas(64) float copy[CELLS ? cellRun : 1];
+    const float* cells = nullptr;
+    if constexpr (CELLS) {
+      cells = runCells(*a.channel, a.in, a.count, plan.from, plan.length, copy);
+      if constexpr (early) formCoefficients(cells, plan.length - 3, formed);
+    }
     // Locals throughout: the stores into the sums may alias anything the compiler cannot see
     // is private.
-    const double* const c3s = a.ring.c3;
-    const double* const c2s = a.ring.c2;
-    const double* const c1s = a.ring.c1;
-    const double* const x0s = a.ring.x0;
+    const double* const c3s = early ? formed[0] : a.ring.c3;
+    const double* const c2s = early ? formed[1] : a.ring.c2;
+    const double* const c1s = early ? formed[2] : a.ring.c1;
+    const double* const x0s = early ? formed[3] : a.ring.x0;
     const float* const centre = a.centre;
     float* const mixed = a.mixed;
     const int padded = a.padded;
@@ -562,8 +570,8 @@ struct recordKernel {
     const auto finish = [&](std::ptrdiff_t j, const prepared& ready) __attribute__((always_inline)) {
       const D t = ready.t;
       D c3, c2, c1, x0;
-      if constexpr (CELLS) {
-        cellCoefficients<HOW>(run, ready.at, ready.further, ready.slot, c3, c2, c1, x0);
+      if constexpr (CELLS && !early) {
+        cellCoefficients<HOW>(cells, ready.at, ready.further, ready.slot, c3, c2, c1, x0);
       } else if constexpr (HOW == path::steady) {
         c3 = V::loadu(c3s + ready.at);
         c2 = V::loadu(c2s + ready.at);
@@ -642,6 +650,7 @@ struct recordKernel {
   // form forms them from the window's cells.
   static constexpr int cellReach = 256;  // greatest spread of a voice's tap offset in a block
   static constexpr int cellRun = kernelBlock + cellReach + 8;
+  static_assert(cellRun >= kernelBlock + cellReach + 4 + N);
 
   // Plans how each voice reads its run over the block. False where the cells cannot serve: a
   // tap offset outside 4 .. period, a spread beyond cellReach, or guard cells that no longer
@@ -711,29 +720,25 @@ struct recordKernel {
     }
   }
 
-  // A voice's run as doubles: the times from, from + 1, ... of the ring (before the block is
-  // written) and the block's input; times past the block read as 0.
-  static void widenRun(const channelRun& r, const float* in, int count, int from, int length,
-                       double* run) noexcept {
+  // A voice's run: the cells of the times from, from + 1, ... as they stand before the block
+  // is written, with the block's input for times from 0 on and 0 past the block; and N - 1
+  // values more, which only the last partial group of formCoefficients reads. Where all of it
+  // lies in consecutive ring cells, those; otherwise a copy in copy.
+  static const float* runCells(const channelRun& r, const float* in, int count, int from,
+                               int length, float* copy) noexcept {
     const int period = r.delaySize + 4;
     const int end = r.delaySize + 8;
     const float* const b = r.buffer;
-    // n values from src to run + k, whole groups first.
-    const auto widen = [&](const float* src, int k, int n) __attribute__((always_inline)) {
-      int i = 0;
-      constexpr int W = V::widenLength;
-      for (; i + W <= n; i += W) V::widenRow(src + i, run + k + i);
-      for (; i < n; ++i) run[k + i] = static_cast<double>(src[i]);
-    };
+    int cell = r.input + from;
+    if (cell < kernelGuard) cell += period;
+    if (from + length <= 0 && cell + length + N <= end) return b + cell;
     int k = 0;
     if (from < 0) {
-      int cell = r.input + from;
-      if (cell < kernelGuard) cell += period;
       const int old = -from < length ? -from : length;
       while (k < old) {
         int piece = end - cell;
         if (piece > old - k) piece = old - k;
-        widen(b + cell, k, piece);
+        std::memcpy(copy + k, b + cell, static_cast<std::size_t>(piece) * sizeof(float));
         k += piece;
         cell = kernelGuard;
       }
@@ -741,48 +746,72 @@ struct recordKernel {
     const int t = from + k;
     const int fresh = count - t < length - k ? count - t : length - k;
     if (fresh > 0) {
-      widen(in + t, k, fresh);
+      std::memcpy(copy + k, in + t, static_cast<std::size_t>(fresh) * sizeof(float));
       k += fresh;
     }
-    for (; k < length; ++k) run[k] = 0;
+    for (; k < length + N; ++k) copy[k] = 0;
+    return copy;
   }
 
-  // The coefficients of a group's windows from a voice's run: at is where the group's least
-  // offset puts its first window (further: the lanes one value on, as for the records), slot
-  // the lanes' own offsets for the lanes path. A window's values are widened floats, so 2.5 x0,
-  // 2 x1 and every halving are exact: fused with them, each multiply-add rounds as the add or
-  // subtract it replaces.
+  // The coefficients c3, c2, c1, x0 of the windows cells[k .. k + 3], k < windows, into
+  // formed[0 .. 3] (a last partial group runs on into the arrays' slack). A window's values
+  // are widened floats, so 2.5 x0, 2 x1 and every halving are exact: fused with them, each
+  // multiply-add rounds as the add or subtract it replaces.
+  static void formCoefficients(const float* cells, int windows,
+                               double (*formed)[cellRun]) noexcept {
+    const D half = V::set1(0.5);
+    const D two = V::set1(2.0);
+    const D oneAndHalf = V::set1(1.5);
+    const D twoAndHalf = V::set1(2.5);
+    const hermiteForm<V> hermite;
+    for (int k = 0; k < windows; k += N) {
+      const D xm1 = V::widen(V::loadf(cells + k));
+      const D x0 = V::widen(V::loadf(cells + k + 1));
+      const D x1 = V::widen(V::loadf(cells + k + 2));
+      const D x2 = V::widen(V::loadf(cells + k + 3));
+      D c1, c2, c3;
+      if constexpr (V::fuses) {
+        c1 = V::fmsub(x1, half, V::mul(xm1, half));
+        c2 = V::fnmadd(x2, half, V::fmadd(x1, two, V::fnmadd(x0, twoAndHalf, xm1)));
+        c3 = V::fmadd(V::sub(x2, xm1), half, V::mul(V::sub(x0, x1), oneAndHalf));
+      } else {
+        hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
+      }
+      V::store(formed[0] + k, c3);
+      V::store(formed[1] + k, c2);
+      V::store(formed[2] + k, c1);
+      V::store(formed[3] + k, x0);
+    }
+  }
+
+  // The coefficients of a group's windows straight from a voice's run of cells, for the
+  // instruction sets where forming them ahead costs more than it saves: at is where the
+  // group's least offset puts its first window (further: the lanes one cell on), slot the
+  // lanes' own offsets for the lanes path.
   template <path HOW>
-  static void cellCoefficients(const double* run, std::ptrdiff_t at, D further, I slot, D& c3,
-                               D& c2, D& c1, D& x0) noexcept {
+  static void cellCoefficients(const float* cells, std::ptrdiff_t at, D further, I slot,
+                               D& c3, D& c2, D& c1, D& x0) noexcept {
     D xm1, x1, x2;
-    const double* const w = run + at;
+    const float* const w = cells + at;
     if constexpr (HOW == path::steady) {
-      xm1 = V::loadu(w);
-      x0 = V::loadu(w + 1);
-      x1 = V::loadu(w + 2);
-      x2 = V::loadu(w + 3);
+      xm1 = V::widen(V::loadf(w));
+      x0 = V::widen(V::loadf(w + 1));
+      x1 = V::widen(V::loadf(w + 2));
+      x2 = V::widen(V::loadf(w + 3));
     } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
                          HOW == path::falling) {
-      const D w1 = V::loadu(w + 1);
-      const D w2 = V::loadu(w + 2);
-      const D w3 = V::loadu(w + 3);
-      xm1 = V::blend(further, w1, V::loadu(w));
+      const D w1 = V::widen(V::loadf(w + 1));
+      const D w2 = V::widen(V::loadf(w + 2));
+      const D w3 = V::widen(V::loadf(w + 3));
+      xm1 = V::blend(further, w1, V::widen(V::loadf(w)));
       x0 = V::blend(further, w2, w1);
       x1 = V::blend(further, w3, w2);
-      x2 = V::blend(further, V::loadu(w + 4), w3);
+      x2 = V::blend(further, V::widen(V::loadf(w + 4)), w3);
     } else {
       V::windowsAt(w, V::addi(slot, V::rampi()), xm1, x0, x1, x2);
     }
-    if constexpr (V::fuses) {
-      const D half = V::set1(0.5);
-      c1 = V::fmsub(x1, half, V::mul(xm1, half));
-      c2 = V::fnmadd(x2, half, V::fmadd(x1, V::set1(2.0), V::fnmadd(x0, V::set1(2.5), xm1)));
-      c3 = V::fmadd(V::sub(x2, xm1), half, V::mul(V::sub(x0, x1), V::set1(1.5)));
-    } else {
-      const hermiteForm<V> hermite;
-      hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
-    }
+    const hermiteForm<V> hermite;
+    hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
   }
 
   // The tanh curve of block_kernel.hpp's kernel, the same operations in three passes over

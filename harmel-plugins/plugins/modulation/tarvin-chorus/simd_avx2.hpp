@@ -90,25 +90,8 @@ struct avx2 {
                         const double* pd, D& a, D& b, D& c, D& d) {
     gather(_mm_add_epi32(m, rampi()), pa, pb, pc, pd, a, b, c, d);
   }
-  // Eight floats widened to doubles.
-  static constexpr int widenLength = 8;
-  static void widenRow(const float* from, double* to) {
-    const __m256 x = _mm256_loadu_ps(from);
-    _mm256_storeu_pd(to, _mm256_cvtps_pd(_mm256_castps256_ps128(x)));
-    _mm256_storeu_pd(to + 4, _mm256_cvtps_pd(_mm256_extractf128_ps(x, 1)));
-  }
-  // Lane l of xm1, x0, x1, x2: the 4-value window at run + at[l].
-  static void windowsAt(const double* run, I at, D& xm1, D& x0, D& x1, D& x2) {
-    alignas(16) std::int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
-    D x[4] = {_mm256_loadu_pd(run + i[0]), _mm256_loadu_pd(run + i[1]),
-              _mm256_loadu_pd(run + i[2]), _mm256_loadu_pd(run + i[3])};
-    transpose(x);
-    xm1 = x[0];
-    x0 = x[1];
-    x1 = x[2];
-    x2 = x[3];
-  }
+  // Whether the kernels form a run's window coefficients ahead of the voice pass.
+  static constexpr bool formsAhead = true;
   // The phasors {sine, cosine, stepSine, stepCosine} of four voices at p, by lane.
   static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {
     D x[4] = {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4), _mm256_loadu_pd(p + 8),

@@ -69,27 +69,21 @@ struct sse2 {
     c = _mm_setr_pd(pc[first], (pc + 1)[second]);
     d = _mm_setr_pd(pd[first], (pd + 1)[second]);
   }
-  // Four floats widened to doubles.
-  static constexpr int widenLength = 4;
-  static void widenRow(const float* from, double* to) {
-    const F x = _mm_loadu_ps(from);
-    _mm_storeu_pd(to, _mm_cvtps_pd(x));
-    _mm_storeu_pd(to + 2, _mm_cvtps_pd(_mm_movehl_ps(x, x)));
-  }
-  // Lane l of xm1, x0, x1, x2: the 4-value window at run + at[l].
-  static void windowsAt(const double* run, I at, D& xm1, D& x0, D& x1, D& x2) {
+  // Whether the kernels form a run's window coefficients ahead of the voice pass.
+  static constexpr bool formsAhead = false;
+  // Lane l of xm1, x0, x1, x2: the 4-cell window at cells + at[l].
+  static void windowsAt(const float* cells, I at, D& xm1, D& x0, D& x1, D& x2) {
     const long long both = _mm_cvtsi128_si64(at);
-    const double* const a = run + static_cast<std::int32_t>(both);
-    const double* const b = run + static_cast<std::int32_t>(both >> 32);
-    const D a01 = _mm_loadu_pd(a);
-    const D b01 = _mm_loadu_pd(b);
-    const D a23 = _mm_loadu_pd(a + 2);
-    const D b23 = _mm_loadu_pd(b + 2);
-    xm1 = _mm_unpacklo_pd(a01, b01);
-    x0 = _mm_unpackhi_pd(a01, b01);
-    x1 = _mm_unpacklo_pd(a23, b23);
-    x2 = _mm_unpackhi_pd(a23, b23);
+    const F a = _mm_loadu_ps(cells + static_cast<std::int32_t>(both));
+    const F b = _mm_loadu_ps(cells + static_cast<std::int32_t>(both >> 32));
+    const F lo = _mm_unpacklo_ps(a, b);
+    const F hi = _mm_unpackhi_ps(a, b);
+    xm1 = _mm_cvtps_pd(lo);
+    x0 = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
+    x1 = _mm_cvtps_pd(hi);
+    x2 = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
   }
+
   // The phasors {sine, cosine, stepSine, stepCosine} of two voices at p, by lane.
   static void phasors(const double* p, D& sine, D& cosine, D& stepSine, D& stepCosine) {
     const D a = _mm_loadu_pd(p);
