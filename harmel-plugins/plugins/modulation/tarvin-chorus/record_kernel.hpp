@@ -764,11 +764,14 @@ struct recordKernel {
     const D oneAndHalf = V::set1(1.5);
     const D twoAndHalf = V::set1(2.5);
     const hermiteForm<V> hermite;
+    // Each group's windows are its N cells and the next group's, shifted: one conversion a
+    // group.
+    D next = V::widen(V::loadf(cells));
     for (int k = 0; k < windows; k += N) {
-      const D xm1 = V::widen(V::loadf(cells + k));
-      const D x0 = V::widen(V::loadf(cells + k + 1));
-      const D x1 = V::widen(V::loadf(cells + k + 2));
-      const D x2 = V::widen(V::loadf(cells + k + 3));
+      const D xm1 = next;
+      next = V::widen(V::loadf(cells + k + N));
+      D x0, x1, x2;
+      V::shifted(xm1, next, x0, x1, x2);
       D c1, c2, c3;
       if constexpr (V::fuses) {
         c1 = V::fmsub(x1, half, V::mul(xm1, half));

@@ -73,8 +73,18 @@ struct avx2 {
     __asm__("vblendvpd %3, %2, %1, %0" : "=x"(r) : "x"(a), "xm"(b), "x"(mask));
     return r;
   }
-  // Lane 0 of an integral x as an index.
-  static std::ptrdiff_t firstIndex(D x) { return _mm_cvtsd_si64(_mm256_castpd256_pd128(x)); }
+  // Lane 0 of an integral x, |x| < 2^31, as an index: 1.5 2^52 added leaves x in the low 32
+  // bits of the sum, which an add and a move give for less than a conversion.
+  static std::ptrdiff_t firstIndex(D x) {
+    const __m128d sum = _mm_add_sd(_mm256_castpd256_pd128(x), _mm_set_sd(6755399441055744.0));
+    return static_cast<std::int32_t>(_mm_cvtsi128_si64(_mm_castpd_si128(sum)));
+  }
+  // The values one, two and three places on from a = v[0 .. 3], with b = v[4 .. 7].
+  static void shifted(D a, D b, D& x0, D& x1, D& x2) {
+    x1 = _mm256_permute2f128_pd(a, b, 0x21);  // a2 a3 b0 b1
+    x0 = _mm256_shuffle_pd(a, x1, 0b0101);    // a1 a2 a3 b0
+    x2 = _mm256_shuffle_pd(x1, b, 0b0101);    // a3 b0 b1 b2
+  }
   // Lane l of a, b, c, d from pa[slot[l]], pb[slot[l]], ...
   static void gather(I slot, const double* pa, const double* pb, const double* pc,
                      const double* pd, D& a, D& b, D& c, D& d) {
