@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
 #include "ostrel-dsp/dsp/effects/polynomial.hpp"
 #include "ostrel-dsp/dsp/effects/saturation.hpp"
@@ -121,8 +122,11 @@ support::Error chorus::initialize(double sampleRate, std::uint32_t newSeed) {
   try {
     left.assign(cells, 0.0f);
     right.assign(cells, 0.0f);
-    leftRecords.assign(windowRecords(cells), 0.0);
-    rightRecords.assign(windowRecords(cells), 0.0);
+    // The AVX-512 kernel keeps no records.
+    if (detail::selectedKernel() != &detail::runAVX512) {
+      leftRecords.assign(windowRecords(cells), 0.0);
+      rightRecords.assign(windowRecords(cells), 0.0);
+    }
   } catch (const std::bad_alloc&) {
     return support::Errorf("invalid Tarvin Chorus sample rate %g", sampleRate);
   }

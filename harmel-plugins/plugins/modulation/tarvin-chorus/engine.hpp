@@ -88,12 +88,12 @@ struct channel {
   double drift = 0;     // drift last given to this channel
   double stageMix = 0;  // gain of each voice
 
-  // What the block kernels keep of the delay line's recent past, so that each 4-cell window's
-  // Hermite coefficients are formed once instead of once per voice that reads it. Derived
-  // state: it never changes the output, and everything that rewrites the ring outside the
-  // kernels restarts it (history = 0), after which the kernels read the cells again until a
-  // whole ring period has been written.
-  std::vector<double> records;  // windowRecords doubles, sized by initialize
+  // What the block kernels keep of a short delay line's recent past, so that each 4-cell
+  // window's Hermite coefficients are formed once instead of once per voice that reads it
+  // (longer delays form them from the cells). Derived state: it never changes the output, and
+  // everything that rewrites the ring outside the kernels restarts it (history = 0), after
+  // which the kernels read the cells again until a whole ring period has been written.
+  std::vector<double> records;  // windowRecords doubles, sized by initialize (or none)
   int recordSlots = 0;          // L, the ring of records in use for this S (see setDelay)
   int recordSlot = 0;           // slot of the next window the write index completes
   int history = 0;              // samples written since the ring was last rewritten otherwise
@@ -122,8 +122,8 @@ int recordRing(int delaySize) noexcept;
 int recordRepeat(int delaySize) noexcept;
 // Doubles from one coefficient's array to the next, a multiple of four.
 int recordStride(int delaySize) noexcept;
-// Doubles to allocate for the records of a buffer of cells cells, with room to align them to
-// 32 bytes.
+// Doubles to allocate for the records of a buffer of cells cells (its delays up to
+// maxRecordedDelay), with room to align them to 32 bytes.
 std::size_t windowRecords(std::size_t cells) noexcept;
 
 // The engine of one processor instance. The processor reads edition (fixed at creation) and

@@ -694,7 +694,9 @@ TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
     int event;  // what happens every few blocks (see below)
   };
   const chorusSettings fastDeep{.speed = 9.5, .depth = 0.9, .mix = 0.8, .drift = 0.3, .stages = 8};
-  const chorusSettings oneVoice{.speed = 2.5, .depth = 0.25, .mix = 0.25, .drift = 0.25, .stages = 1};
+  const chorusSettings oneVoice{
+      .speed = 2.5, .depth = 0.25, .mix = 0.25, .drift = 0.25, .stages = 1};
+  const chorusSettings blockRing{.speed = 3, .depth = 0.105, .mix = 0.7, .drift = 0.4, .stages = 7};
   const row rows[] = {
       {"Default", 48000, programSettings(0), 0},
       {"Extreme", 48000, programSettings(8), 0},
@@ -704,7 +706,7 @@ TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
       {"tiny ring", 200, {.speed = 7, .depth = 0.6, .mix = 0.6, .drift = 0.2, .stages = 5}, 0},
       // Rings about a block long, just past the delays the records are kept for: a voice's
       // cells wrap around the ring and reach into the block's own input.
-      {"ring of a block", 48000, {.speed = 3, .depth = 0.105, .mix = 0.7, .drift = 0.4, .stages = 7}, 0},
+      {"ring of a block", 48000, blockRing, 0},
       {"Full Chorus at 96 kHz", 96000, programSettings(4), 0},
       {"depth steps", 48000, programSettings(3), 1},
       {"mix, speed and stage changes", 48000, programSettings(4), 2},
@@ -713,78 +715,88 @@ TEST(ChorusKernels, MatchThePerSampleFormOverLongRunsFromTheirRecords) {
       {"phasor past one", 48000, programSettings(0), 5},
   };
   for (const kernelCase& k : availableKernels()) {
-    for (const row& w : rows) {
-      lcg rng{static_cast<std::uint32_t>(w.rate + w.settings.stages + 10 * w.event)};
-      chorus fast = makeEngine(edition::modern, w.rate, 5);
-      fast.configure(w.settings);
-      chorus slow = fast;
-      std::vector<float> inL(700), inR(700), fastL(700), fastR(700), slowL(700), slowR(700);
-      const std::size_t total = static_cast<std::size_t>(3 * w.rate) + 2000;
-      std::size_t done = 0;
-      for (int round = 0; done < total; ++round) {
-        if (round % 7 == 6) {
-          chorusSettings s = w.settings;
-          switch (w.event) {
-            case 1:  // a new delay size each time
-              s.depth = 0.3 + 0.01 * (round % 20);
-              break;
-            case 2:  // everything but the delay size
-              s.mix = 0.1 * (round % 9);
-              s.speed = 0.5 + round % 3;
-              s.stages = 1 + round % 8;
-              break;
-            case 3:
-              fast.clearDelayLines();
-              slow.clearDelayLines();
-              break;
-            case 4: {
-              const float x = static_cast<float>(rng.unit() - 0.5);
-              for (int c = 0; c < 2; ++c) {
-                fast.channels[c].sample(x, fast.settings.mix);
-                slow.channels[c].sample(x, slow.settings.mix);
+    // Also with no records at all, as where the processor's kernel keeps none: the kernels
+    // then read every delay, however short, from the cells.
+    for (const bool stripped : {false, true}) {
+      for (const row& w : rows) {
+        lcg rng{static_cast<std::uint32_t>(w.rate + w.settings.stages + 10 * w.event)};
+        chorus fast = makeEngine(edition::modern, w.rate, 5);
+        if (stripped) {
+          for (channel& ch : fast.channels) ch.records.clear();
+        }
+        fast.configure(w.settings);
+        chorus slow = fast;
+        std::vector<float> inL(700), inR(700), fastL(700), fastR(700), slowL(700), slowR(700);
+        const std::size_t total = static_cast<std::size_t>(3 * w.rate) + 2000;
+        std::size_t done = 0;
+        for (int round = 0; done < total; ++round) {
+          if (round % 7 == 6) {
+            chorusSettings s = w.settings;
+            switch (w.event) {
+              case 1:  // a new delay size each time
+                s.depth = 0.3 + 0.01 * (round % 20);
+                break;
+              case 2:  // everything but the delay size
+                s.mix = 0.1 * (round % 9);
+                s.speed = 0.5 + round % 3;
+                s.stages = 1 + round % 8;
+                break;
+              case 3:
+                fast.clearDelayLines();
+                slow.clearDelayLines();
+                break;
+              case 4: {
+                const float x = static_cast<float>(rng.unit() - 0.5);
+                for (int c = 0; c < 2; ++c) {
+                  fast.channels[c].sample(x, fast.settings.mix);
+                  slow.channels[c].sample(x, slow.settings.mix);
+                }
+                break;
               }
-              break;
+              case 5:  // a phasor grown past 1: its tap reaches into the cells the write index
+                       // is about to overwrite
+                for (chorus* e : {&fast, &slow}) {
+                  oscillator& o = e->channels[0].voices[1];
+                  o.sine = (1 + 0x1p-4) * o.stepCosine;
+                  o.cosine = -(1 + 0x1p-4) * o.stepSine;
+                }
+                break;
             }
-            case 5:  // a phasor grown past 1: its tap reaches into the cells the write index
-                     // is about to overwrite
-              for (chorus* e : {&fast, &slow}) {
-                oscillator& o = e->channels[0].voices[1];
-                o.sine = (1 + 0x1p-4) * o.stepCosine;
-                o.cosine = -(1 + 0x1p-4) * o.stepSine;
-              }
-              break;
+            fast.configure(s);
+            slow.configure(s);
           }
-          fast.configure(s);
-          slow.configure(s);
+          const std::size_t frames =
+              1 + static_cast<std::size_t>(rng.below(rng.below(3) == 0 ? 9 : 700));
+          for (std::size_t i = 0; i < frames; ++i) {
+            inL[i] = static_cast<float>(rng.unit() - 0.5);
+            inR[i] = static_cast<float>(std::ldexp(rng.unit() - 0.5, rng.below(40) - 20));
+          }
+          detail::processWith(fast, k.kernel, inL.data(), inR.data(), fastL.data(), fastR.data(),
+                              frames);
+          processPerSample(slow, inL.data(), inR.data(), slowL.data(), slowR.data(), frames);
+          ASSERT_EQ(std::memcmp(fastL.data(), slowL.data(), frames * sizeof(float)), 0)
+              << k.name << " " << w.name << (stripped ? " without records" : "") << " round "
+              << round;
+          ASSERT_EQ(std::memcmp(fastR.data(), slowR.data(), frames * sizeof(float)), 0)
+              << k.name << " " << w.name << (stripped ? " without records" : "") << " round "
+              << round;
+          done += frames;
         }
-        const std::size_t frames = 1 + static_cast<std::size_t>(rng.below(rng.below(3) == 0 ? 9 : 700));
-        for (std::size_t i = 0; i < frames; ++i) {
-          inL[i] = static_cast<float>(rng.unit() - 0.5);
-          inR[i] = static_cast<float>(std::ldexp(rng.unit() - 0.5, rng.below(40) - 20));
-        }
-        detail::processWith(fast, k.kernel, inL.data(), inR.data(), fastL.data(), fastR.data(),
-                            frames);
-        processPerSample(slow, inL.data(), inR.data(), slowL.data(), slowR.data(), frames);
-        ASSERT_EQ(std::memcmp(fastL.data(), slowL.data(), frames * sizeof(float)), 0)
-            << k.name << " " << w.name << " round " << round;
-        ASSERT_EQ(std::memcmp(fastR.data(), slowR.data(), frames * sizeof(float)), 0)
-            << k.name << " " << w.name << " round " << round;
-        done += frames;
-      }
-      for (int c = 0; c < 2; ++c) {
-        EXPECT_EQ(fast.channels[c].buffer, slow.channels[c].buffer) << k.name << " " << w.name;
-        EXPECT_EQ(std::memcmp(&fast.channels[c].voices, &slow.channels[c].voices,
-                              sizeof(slow.channels[c].voices)),
-                  0)
-            << k.name << " " << w.name;
-        // The AVX-512 kernel keeps no records; the others have served from them by now where
-        // the engine keeps them for this delay.
-        const bool recorded =
-            fast.channels[c].records.size() >=
-            4 * static_cast<std::size_t>(recordStride(fast.channels[c].delaySize)) + 4;
-        if (std::string_view(k.name) != "avx512" && w.event != 1 && recorded) {
-          EXPECT_GE(fast.channels[c].history, fast.channels[c].delaySize + 4)
+        for (int c = 0; c < 2; ++c) {
+          EXPECT_EQ(fast.channels[c].buffer, slow.channels[c].buffer) << k.name << " " << w.name;
+          EXPECT_EQ(std::memcmp(&fast.channels[c].voices, &slow.channels[c].voices,
+                                sizeof(slow.channels[c].voices)),
+                    0)
               << k.name << " " << w.name;
+          // The AVX-512 kernel keeps no records; the others have served from them by now where
+          // the engine keeps them for this delay.
+          const bool recorded =
+              fast.channels[c].records.size() >=
+              4 * static_cast<std::size_t>(recordStride(fast.channels[c].delaySize)) + 4;
+          if (std::string_view(k.name) != "avx512" && w.event != 1 && recorded) {
+            EXPECT_GE(fast.channels[c].history, fast.channels[c].delaySize + 4)
+                << k.name << " " << w.name;
+          }
         }
       }
     }

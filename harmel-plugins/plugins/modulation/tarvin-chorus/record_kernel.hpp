@@ -1,8 +1,8 @@
 #pragma once
-// The block kernels that read each window's Hermite coefficients from records, written once
-// over a vector type V whose lanes serve both the voices (the LFOs) and the samples (the rest).
-// Included by the translation unit of each instruction-set level that runs it; everything here
-// has internal linkage.
+// The block kernels that read each window's Hermite coefficients from records, or form them
+// from the cells voice by voice, written once over a vector type V whose lanes serve both the
+// voices (the LFOs) and the samples (the rest). Included by the translation unit of each
+// instruction-set level that runs it; everything here has internal linkage.
 //
 // A voice at tap offset m reads, at absolute sample T, the four cells the write index left
 // behind at T + m - period - 4 .. T + m - period - 1 (period = S + 4): once the ring holds only
@@ -24,10 +24,16 @@
 //  4. the voice sum, one voice after the other over the whole block (lanes are samples), each
 //     adding its values to every sample's sum and rounding it, in voice order as the per-sample
 //     form does; 5. the saturation curve.
-// Otherwise (the ring was rewritten less than a period ago, a phasor is not finite, a tap
-// offset leaves 4 .. period, where the windows straddle the write index or the clamps act)
-// the block runs through the window-copying kernel of block_kernel.hpp, which reads the cells;
-// the records of its windows are kept all the same.
+// A channel without records for its delay (they are kept only for short delays, see
+// maxRecordedDelay), or whose ring was rewritten less than a period ago, reads the cells
+// instead: stage 1 does not apply, stage 3 is split (the centre taps first, the input written
+// after the voice sum), and each voice pass forms its windows' coefficients from its run of
+// cells (see planCells).
+// Otherwise (a phasor is not finite, a tap offset leaves 4 .. period, where the windows
+// straddle the write index or the clamps act, or reading cells, the guard no longer repeats
+// the ring's end or a tap offset spreads too far) the block runs through the window-copying
+// kernel of block_kernel.hpp, which reads the cells; the records of its windows are kept all
+// the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -567,7 +573,8 @@ struct recordKernel {
       }
       return p;
     };
-    const auto finish = [&](std::ptrdiff_t j, const prepared& ready) __attribute__((always_inline)) {
+    const auto finish = [&](std::ptrdiff_t j, const prepared& ready)
+        __attribute__((always_inline)) {
       const D t = ready.t;
       D c3, c2, c1, x0;
       if constexpr (CELLS && !early) {
@@ -577,8 +584,7 @@ struct recordKernel {
         c2 = V::loadu(c2s + ready.at);
         c1 = V::loadu(c1s + ready.at);
         x0 = V::loadu(x0s + ready.at);
-      } else if constexpr (HOW == path::adjacent || HOW == path::rising ||
-                           HOW == path::falling) {
+      } else if constexpr (HOW == path::adjacent || HOW == path::rising || HOW == path::falling) {
         const std::ptrdiff_t at = ready.at;
         const D further = ready.further;
         c3 = V::blend(further, V::loadu(c3s + at + 1), V::loadu(c3s + at));
