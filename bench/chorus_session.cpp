@@ -28,6 +28,10 @@ std::atomic<std::size_t> allocated{0};
 
 }  // namespace
 
+// GCC takes the free of what this operator new returns for a mismatched pair once inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   allocated.fetch_add(size, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
