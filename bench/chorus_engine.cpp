@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench/chorus_programs.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
@@ -20,15 +21,7 @@ using tarvinchorus::edition;
 
 constexpr std::size_t blockFrames = 512;
 
-// The settings a processor derives from a program's plain values.
-chorusSettings programSettings(int program) {
-  const auto& v = tarvinchorus::presets[static_cast<std::size_t>(program)].values;
-  return {.speed = static_cast<double>(static_cast<float>(v[0])),
-          .depth = static_cast<double>(static_cast<float>(v[2])) * 0.01,
-          .mix = static_cast<double>(static_cast<float>(v[3])) * 0.01,
-          .drift = static_cast<double>(static_cast<float>(v[4])) * 0.01,
-          .stages = static_cast<int>(std::nearbyint(v[1]))};
-}
+using chorusbench::programSettings;
 
 // kernel: the one chorus::process selects when null.
 void run(benchmark::State& state, edition ed, bool perSample,

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/chorus_programs.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/engine_kernel.hpp"
 #include "harmel-plugins/plugins/modulation/tarvin-chorus/presets.hpp"
@@ -47,14 +48,7 @@ using tarvinchorus::chorusSettings;
 
 constexpr std::size_t blockFrames = 512;
 
-chorusSettings programSettings(int program) {
-  const auto& v = tarvinchorus::presets[static_cast<std::size_t>(program)].values;
-  return {.speed = static_cast<double>(static_cast<float>(v[0])),
-          .depth = static_cast<double>(static_cast<float>(v[2])) * 0.01,
-          .mix = static_cast<double>(static_cast<float>(v[3])) * 0.01,
-          .drift = static_cast<double>(static_cast<float>(v[4])) * 0.01,
-          .stages = static_cast<int>(std::nearbyint(v[1]))};
-}
+using chorusbench::programSettings;
 
 // One instance of the session: the engine and the host's buffers for it, each allocated on its
 // own as a host's would be.

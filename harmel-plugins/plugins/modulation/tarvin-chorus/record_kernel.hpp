@@ -404,33 +404,50 @@ struct recordKernel {
     // m reads the one m slots on.
     int origin = r.recordSlot - period - 1;
     if (origin < 0) origin += slots;
-    const D half = V::set1(0.5);
-    for (int g = 0; g < G; ++g) {
-      alignas(32) std::int32_t low[N];
-      alignas(32) std::int32_t high[N];
-      V::storei(low, V::roundToInt(V::sub(least[g], half)));
-      V::storei(high, V::roundToInt(V::sub(most[g], half)));
-      for (int l = 0; l < N && g * N + l < STAGES; ++l) {
-        const int v = g * N + l;
-        // A value beyond int converts to INT_MIN, which the lower bound refuses.
-        if (low[l] < 4 || low[l] > period || high[l] < 4 || high[l] > period) return false;
-        int first = origin + low[l];
-        if (first >= slots) first -= slots;
-        if (low[l] == high[l]) {
-          plan[v] = {path::steady, first, static_cast<double>(low[l]), 0, 0};
-        } else if (high[l] - low[l] <= reach) {
-          path how = path::lanes;
-          if (V::blends && slow[v]) {
-            how = direction[v] > 0 ? path::rising : direction[v] < 0 ? path::falling
-                                                                      : path::adjacent;
-          }
-          plan[v] = {how, first - low[l], 0, 0, 0};
-        } else {
-          plan[v] = {path::wrapped, origin, 0, 0, 0};
-        }
+    int low[kernelVoices], high[kernelVoices];
+    offsetBounds<STAGES>(least, most, low, high);
+    for (int v = 0; v < STAGES; ++v) {
+      if (!inRing(low[v], high[v], period)) return false;
+      int first = origin + low[v];
+      if (first >= slots) first -= slots;
+      if (low[v] == high[v]) {
+        plan[v] = {path::steady, first, static_cast<double>(low[v]), 0, 0};
+      } else if (high[v] - low[v] <= reach) {
+        plan[v] = {moving(slow[v], direction[v]), first - low[v], 0, 0, 0};
+      } else {
+        plan[v] = {path::wrapped, origin, 0, 0, 0};
       }
     }
     return true;
+  }
+
+  // Each active voice's least and greatest tap offset over the block, from its least and
+  // greatest h. A value beyond int converts to INT_MIN, which inRing refuses.
+  template <int STAGES, int G>
+  static void offsetBounds(const D (&least)[G], const D (&most)[G], int* low,
+                           int* high) noexcept {
+    const D half = V::set1(0.5);
+    for (int g = 0; g < G; ++g) {
+      alignas(32) std::int32_t lo[N];
+      alignas(32) std::int32_t hi[N];
+      V::storei(lo, V::roundToInt(V::sub(least[g], half)));
+      V::storei(hi, V::roundToInt(V::sub(most[g], half)));
+      for (int l = 0; l < N && g * N + l < STAGES; ++l) {
+        low[g * N + l] = lo[l];
+        high[g * N + l] = hi[l];
+      }
+    }
+  }
+
+  // Whether a voice's offsets stay in 4 .. period over the block.
+  static bool inRing(int low, int high, int period) noexcept {
+    return low >= 4 && low <= period && high >= 4 && high <= period;
+  }
+
+  // How a voice whose offset changes within the block reads its windows.
+  static path moving(bool slow, int direction) noexcept {
+    if (!V::blends || !slow) return path::lanes;
+    return direction > 0 ? path::rising : direction < 0 ? path::falling : path::adjacent;
   }
 
   // Whether the phasors are finite: then so are h and every value the rotation gives.
@@ -669,36 +686,18 @@ struct recordKernel {
     const int end = r.delaySize + 8;
     const float* const b = r.buffer;
     if (std::memcmp(b, b + end - kernelGuard, kernelGuard * sizeof(float)) != 0) return false;
-    const D half = V::set1(0.5);
-    for (int g = 0; g < G; ++g) {
-      alignas(32) std::int32_t low[N];
-      alignas(32) std::int32_t high[N];
-      V::storei(low, V::roundToInt(V::sub(least[g], half)));
-      V::storei(high, V::roundToInt(V::sub(most[g], half)));
-      for (int l = 0; l < N && g * N + l < STAGES; ++l) {
-        const int v = g * N + l;
-        // A value beyond int converts to INT_MIN, which the lower bound refuses.
-        if (low[l] < 4 || low[l] > period || high[l] < 4 || high[l] > period ||
-            high[l] - low[l] > cellReach) {
-          return false;
-        }
-        voicePlan& p = plan[v];
-        // The run reaches past the block's last sample for the padding, whose results are
-        // dropped: its last value is the last that a pass over padded samples reads.
-        p.offset = low[l] == high[l] ? 0 : -low[l];
-        p.from = low[l] - period - 4;
-        p.length = padded + high[l] + 4 - low[l];
-        if (low[l] == high[l]) {
-          p.how = path::steady;
-          p.fixed = static_cast<double>(low[l]);
-        } else {
-          p.how = V::blends && slow[v] ? direction[v] > 0   ? path::rising
-                                         : direction[v] < 0 ? path::falling
-                                                            : path::adjacent
-                                       : path::lanes;
-          p.fixed = 0;
-        }
-      }
+    int low[kernelVoices], high[kernelVoices];
+    offsetBounds<STAGES>(least, most, low, high);
+    for (int v = 0; v < STAGES; ++v) {
+      if (!inRing(low[v], high[v], period) || high[v] - low[v] > cellReach) return false;
+      voicePlan& p = plan[v];
+      // The run reaches past the block's last sample for the padding, whose results are
+      // dropped: its last value is the last that a pass over padded samples reads.
+      p.offset = low[v] == high[v] ? 0 : -low[v];
+      p.from = low[v] - period - 4;
+      p.length = padded + high[v] + 4 - low[v];
+      p.how = low[v] == high[v] ? path::steady : moving(slow[v], direction[v]);
+      p.fixed = low[v] == high[v] ? static_cast<double>(low[v]) : 0;
     }
     return true;
   }

@@ -74,8 +74,11 @@ struct sse2 {
   // Lane l of xm1, x0, x1, x2: the 4-cell window at cells + at[l].
   static void windowsAt(const float* cells, I at, D& xm1, D& x0, D& x1, D& x2) {
     const long long both = _mm_cvtsi128_si64(at);
-    const F a = _mm_loadu_ps(cells + static_cast<std::int32_t>(both));
-    const F b = _mm_loadu_ps(cells + static_cast<std::int32_t>(both >> 32));
+    widenWindows(_mm_loadu_ps(cells + static_cast<std::int32_t>(both)),
+                 _mm_loadu_ps(cells + static_cast<std::int32_t>(both >> 32)), xm1, x0, x1, x2);
+  }
+  // Windows a and b (four cells each) to lanes 0 and 1 of xm1, x0, x1, x2.
+  static void widenWindows(F a, F b, D& xm1, D& x0, D& x1, D& x2) {
     const F lo = _mm_unpacklo_ps(a, b);
     const F hi = _mm_unpackhi_ps(a, b);
     xm1 = _mm_cvtps_pd(lo);
@@ -104,14 +107,7 @@ struct sse2 {
 
   // Two consecutive 4-cell windows to one lane each of xm1, x0, x1, x2.
   static void windows(const float* records, D& xm1, D& x0, D& x1, D& x2) {
-    const F a = _mm_load_ps(records);
-    const F b = _mm_load_ps(records + 4);
-    const F lo = _mm_unpacklo_ps(a, b);
-    const F hi = _mm_unpackhi_ps(a, b);
-    xm1 = _mm_cvtps_pd(lo);
-    x0 = _mm_cvtps_pd(_mm_movehl_ps(lo, lo));
-    x1 = _mm_cvtps_pd(hi);
-    x2 = _mm_cvtps_pd(_mm_movehl_ps(hi, hi));
+    widenWindows(_mm_load_ps(records), _mm_load_ps(records + 4), xm1, x0, x1, x2);
   }
   static void copy4(float* to, const float* from) { _mm_store_ps(to, _mm_loadu_ps(from)); }
   // Group g's lanes into the records of four voices at quads, quadStride floats apart.
