@@ -20,14 +20,13 @@
 //     both channels in one loop when they may run together), with its least and greatest
 //     value over the block, which with bounds on the phasor tell how the voice reads its
 //     records;
-//  3. the centre taps and the block's input into the delay line, in bulk;
+//  3. the centre taps, in bulk;
 //  4. the voice sum, one voice after the other over the whole block (lanes are samples), each
 //     adding its values to every sample's sum and rounding it, in voice order as the per-sample
-//     form does; 5. the saturation curve.
+//     form does; then the block's input into the delay line, in bulk; 5. the saturation curve.
 // A channel without records for its delay (they are kept only for short delays, see
 // maxRecordedDelay), or whose ring was rewritten less than a period ago, reads the cells
-// instead: stage 1 does not apply, stage 3 is split (the centre taps first, the input written
-// after the voice sum), and each voice pass forms its windows' coefficients from its run of
+// instead: stage 1 does not apply, and each voice pass forms its windows' coefficients from its run of
 // cells (see planCells).
 // Otherwise (a phasor is not finite, a tap offset leaves 4 .. period, where the windows
 // straddle the write index or the clamps act, or reading cells, the guard no longer repeats
@@ -460,14 +459,7 @@ struct recordKernel {
     return true;
   }
 
-  // Stage 3: the centre taps of the block (the ring's cells up to the first one the block
-  // writes, then the block's own input), then the input into the ring.
-  static void centreAndWrite(channelRun& r, const float* in, int count, float* centre) noexcept {
-    copyCentre(r, in, count, centre);
-    writeInput(r, in, count);
-  }
-
-  // The block's input into the ring.
+  // Stage 3's second half: the block's input into the ring.
   static void writeInput(channelRun& r, const float* in, int count) noexcept {
     const int end = r.delaySize + 8;
     float* const b = r.buffer;
@@ -866,30 +858,17 @@ struct recordKernel {
     }
   }
 
-  // Stages 4 and 5 of one channel's block; the tail of the last group repeats the block's
-  // last h (stage 2 left it so) and a silent centre, and its outputs are dropped.
   static int paddedCount(int count) noexcept { return (count + turn - 1) / turn * turn; }
 
-  template <int STAGES, int G>
-  static void mixAndShape(const channelRun& r, float* out, int count, const tapTable<G>& taps,
-                          const voicePlan* plan, float* centre) noexcept {
-    const int padded = paddedCount(count);
-    for (int j = count; j < padded; ++j) centre[j] = 0;
-    alignas(64) float mixed[kernelBlock];
-    const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
-                     padded, &r, nullptr, count};
-    voice<true, false>(a, taps.at(0), plan[0]);
-    for (int v = 1; v < STAGES; ++v) voice<false, false>(a, taps.at(v), plan[v]);
-    shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
-               padded);
-  }
-
-  // Stages 3 to 5 of one channel's block read from the cells: the centre taps, the voice
-  // sum, then the block's input into the ring, then the curve (so that the output may be the
-  // input).
-  template <int STAGES, int G>
-  static void mixCells(channelRun& r, const float* in, float* out, int count,
-                       const tapTable<G>& taps, const voicePlan* plan) noexcept {
+  // Stages 3 to 5 of one channel's block: the centre taps (the ring's cells up to the first
+  // one the block writes, then the block's own input), the voice sum from the records or, with
+  // CELLS, from the cells, the block's input into the ring (after the sum, which may read the
+  // cells it overwrites), then the curve (so that the output may be the input). The tail of
+  // the last group repeats the block's last h (stage 2 left it so) and a silent centre, and
+  // its outputs are dropped.
+  template <int STAGES, int G, bool CELLS>
+  static void mixAndShape(channelRun& r, const float* in, float* out, int count,
+                          const tapTable<G>& taps, const voicePlan* plan) noexcept {
     const int padded = paddedCount(count);
     alignas(64) float centre[kernelBlock];
     copyCentre(r, in, count, centre);
@@ -897,8 +876,8 @@ struct recordKernel {
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
                      padded, &r, in, count};
-    voice<true, true>(a, taps.at(0), plan[0]);
-    for (int v = 1; v < STAGES; ++v) voice<false, true>(a, taps.at(v), plan[v]);
+    voice<true, CELLS>(a, taps.at(0), plan[0]);
+    for (int v = 1; v < STAGES; ++v) voice<false, CELLS>(a, taps.at(v), plan[v]);
     writeInput(r, in, count);
     shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
                padded);
@@ -931,23 +910,18 @@ struct recordKernel {
       for (int c = 0; c < C; ++c) {
         voicePlan plan[kernelVoices];
         if (!fast[c]) continue;
-        alignas(64) float centre[kernelBlock];
+        if (recorded[c] ? !classify<STAGES, G>(*r[c], slow[c], direction[c], least[c], most[c],
+                                                plan)
+                        : !planCells<STAGES, G>(*r[c], paddedCount(count), slow[c],
+                                                direction[c], least[c], most[c], plan)) {
+          fast[c] = false;
+          continue;
+        }
+        std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
         if (recorded[c]) {
-          if (!classify<STAGES, G>(*r[c], slow[c], direction[c], least[c], most[c], plan)) {
-            fast[c] = false;
-            continue;
-          }
-          std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
-          centreAndWrite(*r[c], in[c], count, centre);
-          mixAndShape<STAGES, G>(*r[c], out[c], count, table[c], plan, centre);
+          mixAndShape<STAGES, G, false>(*r[c], in[c], out[c], count, table[c], plan);
         } else {
-          if (!planCells<STAGES, G>(*r[c], paddedCount(count), slow[c], direction[c], least[c],
-                                    most[c], plan)) {
-            fast[c] = false;
-            continue;
-          }
-          std::memcpy(r[c]->voices, after[c], sizeof(after[c]));
-          mixCells<STAGES, G>(*r[c], in[c], out[c], count, table[c], plan);
+          mixAndShape<STAGES, G, true>(*r[c], in[c], out[c], count, table[c], plan);
         }
       }
     }
