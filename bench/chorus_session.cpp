@@ -3,11 +3,13 @@
 // that between two blocks of one engine all the others pass through the caches. "frame" is the
 // time per stereo frame and engine; "heap" the bytes one engine holds after initialize(48000).
 //
-// Arguments: factory program, N.
+// Arguments: factory program, N. The BM_Cold rows time one engine whose every cycle starts from
+// memory (see cold below); their argument is the program.
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,6 +59,16 @@ struct instance {
   std::vector<float> inL, inR, outL, outR;
 };
 
+// Uniform noise of about -6 dBFS into both channels, different for every call.
+void fillNoise(std::vector<float>& left, std::vector<float>& right, std::uint32_t& x) {
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    x = x * 1664525u + 1013904223u;
+    left[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-32f;
+    x = x * 1664525u + 1013904223u;
+    right[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-32f;
+  }
+}
+
 void run(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
   const int program = static_cast<int>(state.range(0));
   const int count = static_cast<int>(state.range(1));
@@ -74,12 +86,7 @@ void run(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
     heap = allocated.load() - before;
     in.engine->configure(programSettings(program));
     for (auto* v : {&in.inL, &in.inR, &in.outL, &in.outR}) v->assign(blockFrames, 0.0f);
-    for (std::size_t i = 0; i < blockFrames; ++i) {
-      x = x * 1664525u + 1013904223u;
-      in.inL[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-32f;
-      x = x * 1664525u + 1013904223u;
-      in.inR[i] = static_cast<float>(static_cast<std::int32_t>(x)) * 0x1p-32f;
-    }
+    fillNoise(in.inL, in.inR, x);
   }
   // A second of audio first, so that every engine runs as it does in a long session.
   for (int warm = 0; warm < 100; ++warm) {
@@ -104,6 +111,57 @@ void run(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
   state.counters["heap"] = static_cast<double>(heap);
 }
 
+// One engine as a real-time host runs it on a core that does other work between two cycles:
+// each 1024-frame cycle starts with the engine's code, state and stack out of every cache (a
+// buffer twice the size of a large shared L3 is written in between), as a host's cycles do where
+// other processes or guests share the machine. Only the cycle itself is timed. The caches up to
+// L2 alone make no difference: the engine's working set comes back from L3 as fast as it is read.
+void cold(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
+  constexpr std::size_t cycleFrames = 1024;
+  const int program = static_cast<int>(state.range(0));
+  chorus engine;
+  if (engine.initialize(48000, 12345u)) {
+    state.SkipWithError("initialize failed");
+    return;
+  }
+  engine.configure(programSettings(program));
+  std::vector<float> inL(cycleFrames), inR(cycleFrames), outL(cycleFrames), outR(cycleFrames);
+  std::uint32_t x = 1;
+  fillNoise(inL, inR, x);
+  std::vector<std::uint64_t> other(std::size_t{64} << 20 >> 3);
+  std::uint64_t seed = 1;
+  const auto evict = [&] {
+    for (std::uint64_t& word : other) word = seed++;
+    benchmark::DoNotOptimize(other.data());
+  };
+  for (int warm = 0; warm < 50; ++warm) {
+    tarvinchorus::detail::processWith(engine, kernel, inL.data(), inR.data(), outL.data(),
+                                      outR.data(), cycleFrames);
+  }
+  for (auto _ : state) {
+    evict();
+    benchmark::ClobberMemory();
+    const auto start = std::chrono::steady_clock::now();
+    tarvinchorus::detail::processWith(engine, kernel, inL.data(), inR.data(), outL.data(),
+                                      outR.data(), cycleFrames);
+    benchmark::DoNotOptimize(outL.data());
+    benchmark::DoNotOptimize(outR.data());
+    benchmark::ClobberMemory();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.SetLabel(std::string(tarvinchorus::presets[static_cast<std::size_t>(program)].name));
+  state.counters["frame"] = benchmark::Counter(
+      static_cast<double>(cycleFrames),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ColdSSE2(benchmark::State& state) { cold(state, &tarvinchorus::detail::runSSE2); }
+void BM_ColdAVX2(benchmark::State& state) {
+  if (!support::DetectProcessorFeatures().RunsAVX2Units()) return state.SkipWithError("no AVX2");
+  cold(state, &tarvinchorus::detail::runAVX2);
+}
+
 void BM_SessionSSE2(benchmark::State& state) { run(state, &tarvinchorus::detail::runSSE2); }
 void BM_SessionAVX2(benchmark::State& state) {
   if (!support::DetectProcessorFeatures().RunsAVX2Units()) return state.SkipWithError("no AVX2");
@@ -123,6 +181,9 @@ void sessions(benchmark::internal::Benchmark* b) {
   }
 }
 
+// Each iteration writes 64 MB besides the cycle it times: a fixed count keeps the rows short.
+BENCHMARK(BM_ColdSSE2)->ArgName("program")->Arg(0)->Arg(8)->UseManualTime()->Iterations(300);
+BENCHMARK(BM_ColdAVX2)->ArgName("program")->Arg(0)->Arg(8)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_SessionSSE2)->Apply(sessions);
 BENCHMARK(BM_SessionAVX2)->Apply(sessions);
 BENCHMARK(BM_SessionAVX512)->Apply(sessions);
