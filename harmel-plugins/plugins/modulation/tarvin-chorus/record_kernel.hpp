@@ -34,6 +34,8 @@
 // kernel of block_kernel.hpp, which reads the cells; the records of its windows are kept all
 // the same.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -438,6 +440,9 @@ struct recordKernel {
     }
   }
 
+  // The tap offset of h, as the voice passes round it.
+  static int tapOffset(double h) noexcept { return static_cast<int>(std::nearbyint(h - 0.5)); }
+
   // Whether a voice's offsets stay in 4 .. period over the block.
   static bool inRing(int low, int high, int period) noexcept {
     return low >= 4 && low <= period && high >= 4 && high <= period;
@@ -673,7 +678,8 @@ struct recordKernel {
   // per-sample form reads as they stand.
   template <int STAGES, int G>
   static bool planCells(const channelRun& r, int padded, const bool* slow, const int* direction,
-                        const D (&least)[G], const D (&most)[G], voicePlan* plan) noexcept {
+                        const D (&least)[G], const D (&most)[G], const tapTable<G>& taps,
+                        voicePlan* plan) noexcept {
     const int period = r.delaySize + 4;
     const int end = r.delaySize + 8;
     const float* const b = r.buffer;
@@ -683,11 +689,29 @@ struct recordKernel {
     for (int v = 0; v < STAGES; ++v) {
       if (!inRing(low[v], high[v], period) || high[v] - low[v] > cellReach) return false;
       voicePlan& p = plan[v];
+      // The first and last window the pass may read, counted from the voice's least offset.
       // The run reaches past the block's last sample for the padding, whose results are
       // dropped: its last value is the last that a pass over padded samples reads.
-      p.offset = low[v] == high[v] ? 0 : -low[v];
-      p.from = low[v] - period - 4;
-      p.length = padded + high[v] + 4 - low[v];
+      int first = 0;
+      int last = padded + high[v] - low[v];
+      if (V::formsAhead && low[v] != high[v] && slow[v]) {
+        // A slow voice's window j + m never falls from one sample to the next, so its first
+        // and last group bound them: a voice whose offset falls over the block reads fewer
+        // windows than the block has samples, which saves forming the others ahead.
+        const double* const h = taps.at(v);
+        constexpr int stride = tapTable<G>::stride;
+        int firstOffset = high[v];
+        int lastOffset = low[v];
+        for (int j = 0; j < N; ++j) {
+          firstOffset = std::min(firstOffset, tapOffset(h[j * stride]));
+          lastOffset = std::max(lastOffset, tapOffset(h[(padded - N + j) * stride]));
+        }
+        first = firstOffset - low[v];
+        last = padded + lastOffset - low[v];
+      }
+      p.offset = (low[v] == high[v] ? 0 : -low[v]) - first;
+      p.from = low[v] - period - 4 + first;
+      p.length = last - first + 4;
       p.how = low[v] == high[v] ? path::steady : moving(slow[v], direction[v]);
       p.fixed = low[v] == high[v] ? static_cast<double>(low[v]) : 0;
     }
@@ -913,7 +937,8 @@ struct recordKernel {
         if (recorded[c] ? !classify<STAGES, G>(*r[c], slow[c], direction[c], least[c], most[c],
                                                 plan)
                         : !planCells<STAGES, G>(*r[c], paddedCount(count), slow[c],
-                                                direction[c], least[c], most[c], plan)) {
+                                                direction[c], least[c], most[c], table[c],
+                                                plan)) {
           fast[c] = false;
           continue;
         }
