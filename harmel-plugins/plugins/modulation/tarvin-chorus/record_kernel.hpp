@@ -34,7 +34,6 @@
 // kernel of block_kernel.hpp, which reads the cells; the records of its windows are kept all
 // the same.
 
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -702,9 +701,13 @@ struct recordKernel {
         constexpr int stride = tapTable<G>::stride;
         int firstOffset = high[v];
         int lastOffset = low[v];
+        // Written out: std::min and std::max would be weak symbols of this instruction set's
+        // object wherever the compiler keeps them out of line.
         for (int j = 0; j < N; ++j) {
-          firstOffset = std::min(firstOffset, tapOffset(h[j * stride]));
-          lastOffset = std::max(lastOffset, tapOffset(h[(padded - N + j) * stride]));
+          const int head = tapOffset(h[j * stride]);
+          const int tail = tapOffset(h[(padded - N + j) * stride]);
+          if (head < firstOffset) firstOffset = head;
+          if (tail > lastOffset) lastOffset = tail;
         }
         first = firstOffset - low[v];
         last = padded + lastOffset - low[v];
