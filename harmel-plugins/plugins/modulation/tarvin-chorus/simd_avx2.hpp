@@ -29,7 +29,7 @@ struct avx2 {
   static D max(D a, D b) { return _mm256_max_pd(a, b); }
   static D abs(D x) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), x); }
   // Fused multiply-adds, one rounding each: the kernels use them only where the product is
-  // exact or where a · 1 stands for a, so that the bits are those of a multiply and an add.
+  // exact, so that the bits are those of a multiply and an add.
   static constexpr bool fuses = true;
   static D fmadd(D a, D b, D c) { return _mm256_fmadd_pd(a, b, c); }   // a b + c
   static D fmsub(D a, D b, D c) { return _mm256_fmsub_pd(a, b, c); }   // a b - c
