@@ -208,30 +208,39 @@ struct recordKernel {
     const int padded = (count + turn - 1) / turn * turn + ahead;
     D first[COUNT], last[COUNT];
     if constexpr (V::transposesTaps) {
-      // By sample (lanes are voices), then turned into the rows of the voices.
-      alignas(64) double lanes[COUNT][tapRow][N];
-      for (int j = 0; j < count; ++j) {
-        unrolled<COUNT>([&](auto chain) {
-          constexpr int i = decltype(chain)::value;
-          V::store(lanes[i][j], next(chain));
-        });
-      }
-      for (int i = 0; i < COUNT; ++i) {
-        first[i] = V::load(lanes[i][0]);
-        last[i] = V::load(lanes[i][count - 1]);
-        for (int j = count; j < padded; ++j) V::store(lanes[i][j], last[i]);
-        double* const to = rows[i];
-        for (int j = 0; j < padded; j += N) {
-          D x[N];
-          unrolled<N>([&](auto sample) {
-            constexpr int k = decltype(sample)::value;
-            x[k] = V::load(lanes[i][j + k]);
+      // By sample (lanes are voices), then turned into the rows of the voices, a piece of the
+      // block at a time, so that the staging stays small.
+      constexpr int piece = 2 * turn;
+      static_assert(piece % N == 0);
+      alignas(64) double lanes[COUNT][piece][N];
+      // Set by the first piece (count >= 1), which the compiler cannot see.
+      for (int i = 0; i < COUNT; ++i) first[i] = last[i] = V::set1(0.0);
+      for (int j0 = 0; j0 < padded; j0 += piece) {
+        const int end = padded - j0 < piece ? padded - j0 : piece;
+        const int fresh = count - j0 < end ? (count - j0 > 0 ? count - j0 : 0) : end;
+        for (int j = 0; j < fresh; ++j) {
+          unrolled<COUNT>([&](auto chain) {
+            constexpr int i = decltype(chain)::value;
+            V::store(lanes[i][j], next(chain));
           });
-          V::transpose(x);
-          unrolled<N>([&](auto lane) {
-            constexpr int l = decltype(lane)::value;
-            V::store(to + l * tapRow + j, x[l]);
-          });
+        }
+        for (int i = 0; i < COUNT; ++i) {
+          if (j0 == 0) first[i] = V::load(lanes[i][0]);
+          if (fresh > 0) last[i] = V::load(lanes[i][fresh - 1]);
+          for (int j = fresh; j < end; ++j) V::store(lanes[i][j], last[i]);
+          double* const to = rows[i] + j0;
+          for (int j = 0; j < end; j += N) {
+            D x[N];
+            unrolled<N>([&](auto sample) {
+              constexpr int k = decltype(sample)::value;
+              x[k] = V::load(lanes[i][j + k]);
+            });
+            V::transpose(x);
+            unrolled<N>([&](auto lane) {
+              constexpr int l = decltype(lane)::value;
+              V::store(to + l * tapRow + j, x[l]);
+            });
+          }
         }
       }
     } else {
@@ -456,11 +465,15 @@ struct recordKernel {
   // Whether the phasors are finite: then so are h and every value the rotation gives.
   template <int STAGES>
   static bool finitePhasors(const channelRun& r) noexcept {
-    for (int i = 0; i < 4 * STAGES; ++i) {
-      const double x = r.voices[i];
-      if (!(x - x == 0)) return false;
+    static_assert(4 * STAGES % N == 0);
+    // x - x is 0 for a finite x and NaN otherwise, which no compare finds below 1.
+    const D one = V::set1(1.0);
+    int finite = (1 << N) - 1;
+    for (int i = 0; i < 4 * STAGES; i += N) {
+      const D x = V::loadu(r.voices + i);
+      finite &= V::lessMask(V::abs(V::sub(x, x)), one);
     }
-    return true;
+    return finite == (1 << N) - 1;
   }
 
   // Stage 3's second half: the block's input into the ring.
@@ -835,7 +848,7 @@ struct recordKernel {
       x1 = V::blend(further, w3, w2);
       x2 = V::blend(further, V::widen(V::loadf(w + 4)), w3);
     } else {
-      V::windowsAt(w, V::addi(slot, V::rampi()), xm1, x0, x1, x2);
+      V::windowsAt(w, slot, xm1, x0, x1, x2);
     }
     const hermiteForm<V> hermite;
     hermite.coefficients(xm1, x0, x1, x2, c1, c2, c3);
@@ -850,14 +863,17 @@ struct recordKernel {
     const D one = V::set1(1.0);
     const F saturates = V::set1f(32.0f);
     F wild = V::set1f(0.0f);  // lanes that saw a NaN or |x| >= 32
+    const D magic = V::set1(6755399441055744.0);
     for (int j = 0; j < padded; j += N) {
       const F v = V::loadf(mixed + j);
       wild = V::orf(wild, V::cmpnltf(V::absf(v), saturates));
       const D x = V::widen(v);
       const D y = V::widen(V::narrow(V::mul(V::set1(2.885390043258667), x)));
-      const I n = V::roundToInt(y);
-      V::store(fraction + j, V::sub(y, V::toDouble(n)));
-      V::store(scale + j, V::pow2(n));
+      // y + 1.5 2^52 rounds y to the integer n in its low bits, as a conversion would, and
+      // leaves 2^n to integer adds and shifts rather than to conversions.
+      const D big = V::add(y, magic);
+      V::store(fraction + j, V::sub(y, V::sub(big, magic)));
+      V::store(scale + j, V::pow2Low(big));
     }
     for (int j = 0; j < padded; j += N) {
       const D f = V::load(fraction + j);

@@ -44,6 +44,12 @@ struct avx2 {
     return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_cvtepi32_epi64(biased), 52));
   }
 
+  // 2^n for x = 1.5 2^52 + n, |n| < 1023: the exponent field from x's low bits.
+  static D pow2Low(D x) {
+    return _mm256_castsi256_pd(_mm256_slli_epi64(
+        _mm256_add_epi64(_mm256_castpd_si256(x), _mm256_set1_epi64x(1023)), 52));
+  }
+
   static I set1i(int x) { return _mm_set1_epi32(x); }
   static I addi(I a, I b) { return _mm_add_epi32(a, b); }
   static I subi(I a, I b) { return _mm_sub_epi32(a, b); }

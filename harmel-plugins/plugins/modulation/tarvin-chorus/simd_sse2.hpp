@@ -38,6 +38,12 @@ struct sse2 {
     return _mm_castsi128_pd(_mm_slli_epi64(_mm_unpacklo_epi32(biased, _mm_setzero_si128()), 52));
   }
 
+  // 2^n for x = 1.5 2^52 + n, |n| < 1023: the exponent field from x's low bits.
+  static D pow2Low(D x) {
+    return _mm_castsi128_pd(
+        _mm_slli_epi64(_mm_add_epi64(_mm_castpd_si128(x), _mm_set1_epi64x(1023)), 52));
+  }
+
   static I set1i(int x) { return _mm_set1_epi32(x); }
   static I addi(I a, I b) { return _mm_add_epi32(a, b); }
   static I subi(I a, I b) { return _mm_sub_epi32(a, b); }
@@ -71,11 +77,12 @@ struct sse2 {
   }
   // Whether the kernels form a run's window coefficients ahead of the voice pass.
   static constexpr bool formsAhead = false;
-  // Lane l of xm1, x0, x1, x2: the 4-cell window at cells + at[l].
-  static void windowsAt(const float* cells, I at, D& xm1, D& x0, D& x1, D& x2) {
-    const long long both = _mm_cvtsi128_si64(at);
+  // Lane l of xm1, x0, x1, x2: the 4-cell window at cells + l + m[l].
+  static void windowsAt(const float* cells, I m, D& xm1, D& x0, D& x1, D& x2) {
+    const long long both = _mm_cvtsi128_si64(m);
     widenWindows(_mm_loadu_ps(cells + static_cast<std::int32_t>(both)),
-                 _mm_loadu_ps(cells + static_cast<std::int32_t>(both >> 32)), xm1, x0, x1, x2);
+                 _mm_loadu_ps(cells + 1 + static_cast<std::int32_t>(both >> 32)), xm1, x0, x1,
+                 x2);
   }
   // Windows a and b (four cells each) to lanes 0 and 1 of xm1, x0, x1, x2.
   static void widenWindows(F a, F b, D& xm1, D& x0, D& x1, D& x2) {
