@@ -61,13 +61,29 @@ struct recordKernel {
   // of samples per voice; otherwise the N rows of a voice group hold its samples in turn,
   // the group's N voices side by side (lanes are voices), as the LFOs leave them.
   static constexpr int tapRow = kernelBlock + ahead;
+  //
+  // Where V::transposesTaps and V::blends, and the channel reads its cells, also each voice's
+  // tap offset at the least sample of every group of N (the first where the voice rises, the
+  // last where it falls), as a double and as an index: the LFOs form them four voices at a
+  // time for what a rising or falling voice's pass would spend a broadcast and a move from the
+  // vector unit on, group by group. A channel with records has short delays, whose voices
+  // mostly keep one offset over a block and would not read them.
+  static constexpr bool tablesLeast = V::transposesTaps && V::blends;
+  static constexpr int leastRows = tablesLeast ? tapRow / N : 1;
   template <int G>
   struct tapTable {
     alignas(64) double h[G * N][tapRow];
+    alignas(64) double least[G][leastRows][N];
+    alignas(64) std::int32_t leastIndex[G][leastRows][N];
     // Voice v's h at sample j is at(v)[j * stride].
     static constexpr int stride = V::transposesTaps ? 1 : N;
     const double* at(int v) const noexcept {
       return V::transposesTaps ? h[v] : h[v / N * N] + v % N;
+    }
+    // Voice v's least offset in the group of sample j (a multiple of N) is lows(v)[j].
+    const double* lows(int v) const noexcept { return &least[v / N][0][v % N]; }
+    const std::int32_t* lowIndices(int v) const noexcept {
+      return &leastIndex[v / N][0][v % N];
     }
   };
 
@@ -170,16 +186,27 @@ struct recordKernel {
     }
   }
 
+  // Where a voice group's least offsets go (tablesLeast; none where offsets is null): takeLast
+  // has its sign set in the lanes of falling voices; offsets and indices advance by N a group,
+  // as the tables lay out.
+  struct lowRows {
+    D takeLast;
+    double* offsets;
+    std::int32_t* indices;
+  };
+
   // Stage 2 for COUNT phasor chains side by side, so that their latencies overlap and their
   // state stays in registers: each chain advances over count samples and leaves its lanes' h
-  // at rows[i] (as tapTable lays out a voice group), padded as tapTable says with the last
-  // value, and its least and greatest h. Without TRACK every lane's h is known to be
-  // monotonic over the block, so those are its first and last.
-  template <int COUNT, bool TRACK>
+  // at rows[i] (as tapTable lays out a voice group; with tablesLeast, their least offsets at
+  // lows[i]), padded as tapTable says with the last value, and its least and greatest h.
+  // Without TRACK every lane's h is known to be monotonic over the block, so those are its
+  // first and last. LOWS says whether lows[i] are to be filled (where offsets is not null).
+  template <int COUNT, bool TRACK, bool LOWS>
   static void advance(int count, D (&sine)[COUNT], D (&cosine)[COUNT],
                       const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
                       const D (&halfSpan)[COUNT], double* const (&rows)[COUNT],
-                      D (&least)[COUNT], D (&most)[COUNT]) noexcept {
+                      const lowRows (&lows)[COUNT], D (&least)[COUNT],
+                      D (&most)[COUNT]) noexcept {
     const D one = V::set1(1.0);
     const D four = V::set1(4.0);
     D s0[COUNT], c0[COUNT], ss[COUNT], sc[COUNT], span[COUNT], low[COUNT], high[COUNT];
@@ -235,6 +262,14 @@ struct recordKernel {
               constexpr int k = decltype(sample)::value;
               x[k] = V::load(lanes[i][j + k]);
             });
+            if constexpr (LOWS) {
+              if (lows[i].offsets != nullptr) {
+                const D at = V::blend(lows[i].takeLast, x[N - 1], x[0]);
+                const I m = V::roundToInt(V::sub(at, V::set1(0.5)));
+                V::store(lows[i].offsets + (j0 + j), V::toDouble(m));
+                V::storei(lows[i].indices + (j0 + j), m);
+              }
+            }
             V::transpose(x);
             unrolled<N>([&](auto lane) {
               constexpr int l = decltype(lane)::value;
@@ -271,19 +306,25 @@ struct recordKernel {
   }
 
   // One loop of stage 2 over COUNT chains, tracking the extremes unless every active lane is
-  // known to be monotonic.
+  // known to be monotonic, and filling the least offsets where fillLows.
   template <int COUNT>
-  static void advanceChains(bool track, int count, D (&sine)[COUNT], D (&cosine)[COUNT],
-                            const D (&stepSine)[COUNT], const D (&stepCosine)[COUNT],
-                            const D (&halfSpan)[COUNT], double* const (&rows)[COUNT],
+  static void advanceChains(bool track, bool fillLows, int count, D (&sine)[COUNT],
+                            D (&cosine)[COUNT], const D (&stepSine)[COUNT],
+                            const D (&stepCosine)[COUNT], const D (&halfSpan)[COUNT],
+                            double* const (&rows)[COUNT], const lowRows (&lows)[COUNT],
                             D (&least)[COUNT], D (&most)[COUNT]) noexcept {
+    const auto run = [&](auto tracks, auto lowest) {
+      advance<COUNT, decltype(tracks)::value, decltype(lowest)::value>(
+          count, sine, cosine, stepSine, stepCosine, halfSpan, rows, lows, least, most);
+    };
+    using yes = std::true_type;
+    using no = std::false_type;
     if (track) {
-      advance<COUNT, true>(count, sine, cosine, stepSine, stepCosine, halfSpan, rows, least,
-                           most);
-    } else {
-      advance<COUNT, false>(count, sine, cosine, stepSine, stepCosine, halfSpan, rows, least,
-                            most);
+      if (tablesLeast && fillLows) return run(yes{}, yes{});
+      return run(yes{}, no{});
     }
+    if (tablesLeast && fillLows) return run(no{}, yes{});
+    run(no{}, no{});
   }
 
   // Whether any active voice of group g of a channel is not known to be monotonic.
@@ -297,12 +338,13 @@ struct recordKernel {
 
   // Stage 2 for C channels: advances the phasors over count samples into after[c] (in the
   // layout of channelRun::voices) and leaves each voice's h, with each voice group's least and
-  // greatest value over the block. r itself is not changed, so a channel can still start the
-  // block over.
+  // greatest value over the block, and where cells[c] (the channel reads its cells) the least
+  // offsets of tapTable. r itself is not changed, so a channel can still start the block over.
   template <int STAGES, int C, int G>
-  static void oscillate(channelRun* const* r, int count, double (*after)[4 * kernelVoices],
-                        tapTable<G>* const* taps, D (&least)[C][G], D (&most)[C][G],
-                        int (*direction)[kernelVoices], bool (*slow)[kernelVoices]) noexcept {
+  static void oscillate(channelRun* const* r, const bool* cells, int count,
+                        double (*after)[4 * kernelVoices], tapTable<G>* const* taps,
+                        D (&least)[C][G], D (&most)[C][G], int (*direction)[kernelVoices],
+                        bool (*slow)[kernelVoices]) noexcept {
     D sine[C][G], cosine[C][G], stepSine[C][G], stepCosine[C][G];
     D halfSpan[C];
     for (int c = 0; c < C; ++c) {
@@ -328,7 +370,9 @@ struct recordKernel {
     static_assert(chains <= 4);
     D s[chains], co[chains], ss[chains], sc[chains], span[chains], low[chains], high[chains];
     double* rows[chains];
+    lowRows lows[chains];
     bool track = false;
+    bool anyCells = false;
     for (int c = 0; c < C; ++c) {
       for (int g = 0; g < G; ++g) {
         const int i = c * G + g;
@@ -338,10 +382,15 @@ struct recordKernel {
         sc[i] = stepCosine[c][g];
         span[i] = halfSpan[c];
         rows[i] = taps[c]->h[g * N];
+        alignas(32) double sign[N];
+        for (int l = 0; l < N; ++l) sign[l] = direction[c][g * N + l] < 0 ? -1.0 : 1.0;
+        lows[i] = {V::load(sign), cells[c] ? taps[c]->least[g][0] : nullptr,
+                   taps[c]->leastIndex[g][0]};
         track = track || unsure<STAGES>(direction[c], g);
+        anyCells = anyCells || cells[c];
       }
     }
-    advanceChains<chains>(track, count, s, co, ss, sc, span, rows, low, high);
+    advanceChains<chains>(track, anyCells, count, s, co, ss, sc, span, rows, lows, low, high);
     for (int c = 0; c < C; ++c) {
       for (int g = 0; g < G; ++g) {
         const int i = c * G + g;
@@ -514,11 +563,22 @@ struct recordKernel {
     int count;
   };
 
+  // What a voice pass reads of a voice's rows of the tap table.
+  struct voiceTaps {
+    const double* h;
+    const double* lows;
+    const std::int32_t* lowIndices;
+  };
+
   // One voice over samples [0, padded), reading its records as HOW says or, with CELLS,
   // forming its windows' coefficients from its run of cells (see planCells); the first voice
   // starts every sum from the centre tap.
   template <path HOW, bool FIRST, bool CELLS>
-  static void voicePass(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+  static void voicePass(const voiceSum& a, const voiceTaps& taps,
+                        const voicePlan& plan) noexcept {
+    const double* const h = taps.h;
+    const double* const lows = taps.lows;
+    const std::int32_t* const lowIndices = taps.lowIndices;
     static_assert(!CELLS || HOW != path::wrapped, "a run of cells never wraps");
     constexpr int stride = tapTable<1>::stride;
     // With CELLS, the coefficients of every window of the run, formed first: a loop of short
@@ -574,16 +634,22 @@ struct recordKernel {
         // The lanes past the group's least offset read one record further on.
         const D m = V::roundd(V::sub(hj, half));
         p.t = V::widen(V::narrow(V::sub(hj, m)));
-        D least;
-        if constexpr (HOW == path::rising) {
-          least = V::broadcastFirst(m);
-        } else if constexpr (HOW == path::falling) {
-          least = V::broadcastLast(m);
+        if constexpr (tablesLeast && CELLS && HOW != path::adjacent) {
+          // The group's least offset as the LFOs left it (tapTable).
+          p.further = V::sub(V::broadcastFrom(lows + j), m);
+          p.at = offset + j + lowIndices[j];
         } else {
-          least = V::hmin(m);
+          D least;
+          if constexpr (HOW == path::rising) {
+            least = V::broadcastFirst(m);
+          } else if constexpr (HOW == path::falling) {
+            least = V::broadcastLast(m);
+          } else {
+            least = V::hmin(m);
+          }
+          p.further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
+          p.at = offset + j + V::firstIndex(least);
         }
-        p.further = V::sub(least, m);  // negative in those lanes, +0 elsewhere
-        p.at = offset + j + V::firstIndex(least);
       } else {
         const I m = V::roundToInt(V::sub(hj, half));
         p.t = V::widen(V::narrow(V::sub(hj, V::toDouble(m))));
@@ -650,24 +716,26 @@ struct recordKernel {
     }
   }
 
-  template <bool FIRST, bool CELLS>
-  static void voice(const voiceSum& a, const double* h, const voicePlan& plan) noexcept {
+  template <bool FIRST, bool CELLS, int G>
+  static void voice(const voiceSum& a, const tapTable<G>& taps, int v,
+                    const voicePlan& plan) noexcept {
+    const voiceTaps row{taps.at(v), taps.lows(v), taps.lowIndices(v)};
     switch (plan.how) {
       case path::steady:
-        return voicePass<path::steady, FIRST, CELLS>(a, h, plan);
+        return voicePass<path::steady, FIRST, CELLS>(a, row, plan);
       case path::adjacent:
-        if constexpr (V::blends) return voicePass<path::adjacent, FIRST, CELLS>(a, h, plan);
+        if constexpr (V::blends) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
         return;
       case path::rising:
-        if constexpr (V::blends) return voicePass<path::rising, FIRST, CELLS>(a, h, plan);
+        if constexpr (V::blends) return voicePass<path::rising, FIRST, CELLS>(a, row, plan);
         return;
       case path::falling:
-        if constexpr (V::blends) return voicePass<path::falling, FIRST, CELLS>(a, h, plan);
+        if constexpr (V::blends) return voicePass<path::falling, FIRST, CELLS>(a, row, plan);
         return;
       case path::lanes:
-        return voicePass<path::lanes, FIRST, CELLS>(a, h, plan);
+        return voicePass<path::lanes, FIRST, CELLS>(a, row, plan);
       case path::wrapped:
-        if constexpr (!CELLS) return voicePass<path::wrapped, FIRST, CELLS>(a, h, plan);
+        if constexpr (!CELLS) return voicePass<path::wrapped, FIRST, CELLS>(a, row, plan);
         return;
     }
   }
@@ -919,8 +987,8 @@ struct recordKernel {
     alignas(64) float mixed[kernelBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
                      padded, &r, in, count};
-    voice<true, CELLS>(a, taps.at(0), plan[0]);
-    for (int v = 1; v < STAGES; ++v) voice<false, CELLS>(a, taps.at(v), plan[v]);
+    voice<true, CELLS>(a, taps, 0, plan[0]);
+    for (int v = 1; v < STAGES; ++v) voice<false, CELLS>(a, taps, v, plan[v]);
     writeInput(r, in, count);
     shapeBlock(r.legacySaturation, &copying::legacyCurve, &tanhCurve, mixed, out, count,
                padded);
@@ -949,7 +1017,9 @@ struct recordKernel {
       D least[C][G], most[C][G];
       int direction[C][kernelVoices];
       bool slow[C][kernelVoices];
-      oscillate<STAGES, C, G>(r, count, after, taps, least, most, direction, slow);
+      bool cells[C];
+      for (int c = 0; c < C; ++c) cells[c] = !recorded[c];
+      oscillate<STAGES, C, G>(r, cells, count, after, taps, least, most, direction, slow);
       for (int c = 0; c < C; ++c) {
         voicePlan plan[kernelVoices];
         if (!fast[c]) continue;

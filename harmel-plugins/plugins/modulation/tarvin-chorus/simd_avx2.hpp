@@ -67,6 +67,8 @@ struct avx2 {
   static constexpr bool transposesTaps = true;
   static D broadcastFirst(D x) { return _mm256_permute4x64_pd(x, 0x00); }
   static D broadcastLast(D x) { return _mm256_permute4x64_pd(x, 0xFF); }
+  // *p in every lane: a load, which takes no vector operation.
+  static D broadcastFrom(const double* p) { return _mm256_broadcast_sd(p); }
   // The least lane, in every lane.
   static D hmin(D x) {
     const D pairs = _mm256_min_pd(x, _mm256_permute2f128_pd(x, x, 1));
