@@ -54,20 +54,24 @@ struct recordKernel {
   // A voice pass takes four groups of N samples a turn, each prepared two groups ahead.
   static constexpr int turn = 4 * N;
   static constexpr int ahead = 2 * N;
+  // A block of channels that keep records is at most kernelBlock samples long, which the
+  // records' ring covers (recordMargin); one of channels that read their cells is up to
+  // longBlock, which halves what the kernel spends on each block besides its samples.
+  static constexpr int longBlock = 2 * kernelBlock;
   static_assert(kernelBlock % turn == 0);
 
   // h of every voice for the samples of a block, padded to a whole turn and two groups
   // beyond, which the voice passes prepare and never use. Where V::transposesTaps, a row
   // of samples per voice; otherwise the N rows of a voice group hold its samples in turn,
   // the group's N voices side by side (lanes are voices), as the LFOs leave them.
-  static constexpr int tapRow = kernelBlock + ahead;
+  static constexpr int tapRow = longBlock + ahead;
   //
   // Where V::transposesTaps and V::blends, and the channel reads its cells, also each voice's
-  // tap offset at the least sample of every group of N (the first where the voice rises, the
-  // last where it falls), as a double and as an index: the LFOs form them four voices at a
-  // time for what a rising or falling voice's pass would spend a broadcast and a move from the
-  // vector unit on, group by group. A channel with records has short delays, whose voices
-  // mostly keep one offset over a block and would not read them.
+  // least tap offset in every group of N samples, as a double and as an index: the LFOs form
+  // them four voices at a time for what a moving voice's pass would spend a search of its
+  // group and a move from the vector unit on, group by group, and whichever way the voice
+  // moves, one pass serves it. A channel with records has short delays, whose voices mostly
+  // keep one offset over a block and would not read them.
   static constexpr bool tablesLeast = V::transposesTaps && V::blends;
   static constexpr int leastRows = tablesLeast ? tapRow / N : 1;
   template <int G>
@@ -127,7 +131,7 @@ struct recordKernel {
   // with in[k] and starts three samples earlier, in the ring cells before the block for
   // k < 3. Slots run on from recordSlot around the ring, each written with its repetitions.
   // A last partial group also fills a few slots ahead, which the next block writes again
-  // before any voice can read them.
+  // before any voice can read them. A block with records has at most kernelBlock samples.
   static void writeRecords(const channelRun& r, const float* in, int count) noexcept {
     const int period = r.delaySize + 4;
     alignas(32) float x[kernelBlock + 3 + 2 * N];
@@ -186,11 +190,9 @@ struct recordKernel {
     }
   }
 
-  // Where a voice group's least offsets go (tablesLeast; none where offsets is null): takeLast
-  // has its sign set in the lanes of falling voices; offsets and indices advance by N a group,
-  // as the tables lay out.
+  // Where a voice group's least offsets go (tablesLeast; none where offsets is null); they
+  // advance by N a group, as the tables lay out.
   struct lowRows {
-    D takeLast;
     double* offsets;
     std::int32_t* indices;
   };
@@ -264,7 +266,9 @@ struct recordKernel {
             });
             if constexpr (LOWS) {
               if (lows[i].offsets != nullptr) {
-                const D at = V::blend(lows[i].takeLast, x[N - 1], x[0]);
+                // Rounding is monotonic: the least h gives the least offset.
+                D at = x[0];
+                for (int k = 1; k < N; ++k) at = V::min(at, x[k]);
                 const I m = V::roundToInt(V::sub(at, V::set1(0.5)));
                 V::store(lows[i].offsets + (j0 + j), V::toDouble(m));
                 V::storei(lows[i].indices + (j0 + j), m);
@@ -356,7 +360,7 @@ struct recordKernel {
       halfSpan[c] = V::set1(static_cast<double>(r[c]->delaySize) * 0.5);
       for (int g = 0; g < G; ++g) {
         int slowLanes, rising, falling;
-        promise(sine[c][g], cosine[c][g], stepSine[c][g], stepCosine[c][g], halfSpan[c],
+        promise(count, sine[c][g], cosine[c][g], stepSine[c][g], stepCosine[c][g], halfSpan[c],
                 &slowLanes, &rising, &falling);
         for (int l = 0; l < N; ++l) {
           slow[c][g * N + l] = (slowLanes >> l & 1) != 0;
@@ -382,10 +386,7 @@ struct recordKernel {
         sc[i] = stepCosine[c][g];
         span[i] = halfSpan[c];
         rows[i] = taps[c]->h[g * N];
-        alignas(32) double sign[N];
-        for (int l = 0; l < N; ++l) sign[l] = direction[c][g * N + l] < 0 ? -1.0 : 1.0;
-        lows[i] = {V::load(sign), cells[c] ? taps[c]->least[g][0] : nullptr,
-                   taps[c]->leastIndex[g][0]};
+        lows[i] = {cells[c] ? taps[c]->least[g][0] : nullptr, taps[c]->leastIndex[g][0]};
         track = track || unsure<STAGES>(direction[c], g);
         anyCells = anyCells || cells[c];
       }
@@ -409,8 +410,8 @@ struct recordKernel {
     }
   }
 
-  // What the phasors of a voice group (lanes are voices) promise over the next block. The
-  // rotation moves the sine or the cosine by at most R motion a step, motion = |1 -
+  // What the phasors of a voice group (lanes are voices) promise over the next count samples.
+  // The rotation moves the sine or the cosine by at most R motion a step, motion = |1 -
   // stepCosine| + |stepSine|, R the larger of |sine| and |cosine|, which grows by at most
   // |stepCosine| + |stepSine| a step. The margins are many times the rounding of every
   // operation on the way; a lane that is not finite promises nothing.
@@ -419,14 +420,14 @@ struct recordKernel {
   //  - rising, falling: h is monotonic. The computed sine s' = fl(fl(s stepCosine) -
   //    fl(c stepSine)) is at least s when -c stepSine >= |s| |1 - stepCosine| plus the
   //    rounding of both products; over the block the cosine keeps its sign and at least |c| -
-  //    kernelBlock R motion of its size. h is a falling function of s, and the tap offset a
-  //    rising function of h.
-  static void promise(D sine, D cosine, D stepSine, D stepCosine, D halfSpan, int* slow,
-                      int* rising, int* falling) noexcept {
+  //    count R motion of its size. h is a falling function of s, and the tap offset a rising
+  //    function of h.
+  static void promise(int count, D sine, D cosine, D stepSine, D stepCosine, D halfSpan,
+                      int* slow, int* rising, int* falling) noexcept {
     const D one = V::set1(1.0);
     const D gain = V::add(V::abs(stepCosine), V::abs(stepSine));
     D grow = V::max(V::mul(gain, V::set1(1 + 1e-15)), one);
-    for (int n = 1; n < kernelBlock; n *= 2) grow = V::mul(grow, grow);
+    for (int n = 1; n < count; n *= 2) grow = V::mul(grow, grow);
     const D radius =
         V::mul(V::mul(V::max(V::abs(sine), V::abs(cosine)), grow), V::set1(1 + 1e-12));
     const D motion = V::add(V::add(V::abs(V::sub(one, stepCosine)), V::abs(stepSine)),
@@ -436,7 +437,8 @@ struct recordKernel {
                           V::mul(V::set1(1e-14),
                                  V::add(V::mul(halfSpan, V::add(one, radius)), V::set1(8.0))));
     *slow = V::lessMask(V::mul(V::set1(3.0), step), V::set1(0.99));
-    const D least = V::sub(V::abs(cosine), V::mul(V::set1(kernelBlock), reach));
+    const D least =
+        V::sub(V::abs(cosine), V::mul(V::set1(static_cast<double>(count)), reach));
     const D pull = V::mul(V::mul(least, V::abs(stepSine)), V::set1(1 - 1e-12));
     const D drag = V::mul(radius, V::add(V::mul(V::abs(V::sub(one, stepCosine)),
                                                 V::set1(1 + 1e-12)),
@@ -496,9 +498,6 @@ struct recordKernel {
       }
     }
   }
-
-  // The tap offset of h, as the voice passes round it.
-  static int tapOffset(double h) noexcept { return static_cast<int>(std::nearbyint(h - 0.5)); }
 
   // Whether a voice's offsets stay in 4 .. period over the block.
   static bool inRing(int low, int high, int period) noexcept {
@@ -634,7 +633,7 @@ struct recordKernel {
         // The lanes past the group's least offset read one record further on.
         const D m = V::roundd(V::sub(hj, half));
         p.t = V::widen(V::narrow(V::sub(hj, m)));
-        if constexpr (tablesLeast && CELLS && HOW != path::adjacent) {
+        if constexpr (tablesLeast && CELLS) {
           // The group's least offset as the LFOs left it (tapTable).
           p.further = V::sub(V::broadcastFrom(lows + j), m);
           p.at = offset + j + lowIndices[j];
@@ -720,6 +719,8 @@ struct recordKernel {
   static void voice(const voiceSum& a, const tapTable<G>& taps, int v,
                     const voicePlan& plan) noexcept {
     const voiceTaps row{taps.at(v), taps.lows(v), taps.lowIndices(v)};
+    // Reading the least offsets of tapTable, one pass serves every slow voice.
+    constexpr bool oneWay = tablesLeast && CELLS;
     switch (plan.how) {
       case path::steady:
         return voicePass<path::steady, FIRST, CELLS>(a, row, plan);
@@ -727,9 +728,11 @@ struct recordKernel {
         if constexpr (V::blends) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
         return;
       case path::rising:
+        if constexpr (oneWay) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
         if constexpr (V::blends) return voicePass<path::rising, FIRST, CELLS>(a, row, plan);
         return;
       case path::falling:
+        if constexpr (oneWay) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
         if constexpr (V::blends) return voicePass<path::falling, FIRST, CELLS>(a, row, plan);
         return;
       case path::lanes:
@@ -748,9 +751,9 @@ struct recordKernel {
   // block's input every time after; the voice pass widens its run from them once, and forms
   // each window's Hermite coefficients from four consecutive values of it, as the per-sample
   // form forms them from the window's cells.
-  static constexpr int cellReach = 256;  // greatest spread of a voice's tap offset in a block
-  static constexpr int cellRun = kernelBlock + cellReach + 8;
-  static_assert(cellRun >= kernelBlock + cellReach + 4 + N);
+  static constexpr int cellReach = 2 * longBlock;  // greatest spread of a voice's tap offset
+  static constexpr int cellRun = longBlock + cellReach + 8;
+  static_assert(cellRun >= longBlock + cellReach + 4 + N);
 
   // Plans how each voice reads its run over the block. False where the cells cannot serve: a
   // tap offset outside 4 .. period, a spread beyond cellReach, or guard cells that no longer
@@ -774,24 +777,15 @@ struct recordKernel {
       // dropped: its last value is the last that a pass over padded samples reads.
       int first = 0;
       int last = padded + high[v] - low[v];
-      if (V::formsAhead && low[v] != high[v] && slow[v]) {
+      if (V::formsAhead && tablesLeast && low[v] != high[v] && slow[v]) {
         // A slow voice's window j + m never falls from one sample to the next, so its first
         // and last group bound them: a voice whose offset falls over the block reads fewer
-        // windows than the block has samples, which saves forming the others ahead.
-        const double* const h = taps.at(v);
-        constexpr int stride = tapTable<G>::stride;
-        int firstOffset = high[v];
-        int lastOffset = low[v];
-        // Written out: std::min and std::max would be weak symbols of this instruction set's
-        // object wherever the compiler keeps them out of line.
-        for (int j = 0; j < N; ++j) {
-          const int head = tapOffset(h[j * stride]);
-          const int tail = tapOffset(h[(padded - N + j) * stride]);
-          if (head < firstOffset) firstOffset = head;
-          if (tail > lastOffset) lastOffset = tail;
-        }
-        first = firstOffset - low[v];
-        last = padded + lastOffset - low[v];
+        // windows than the block has samples, which saves forming the others ahead. The
+        // offsets of a slow voice's group lie in its least and the next.
+        const std::int32_t* const least = taps.lowIndices(v);
+        const int lastOffset = least[padded - N] + 1;
+        first = least[0] - low[v];
+        last = padded + (lastOffset < high[v] ? lastOffset : high[v]) - low[v];
       }
       p.offset = (low[v] == high[v] ? 0 : -low[v]) - first;
       p.from = low[v] - period - 4 + first;
@@ -926,8 +920,8 @@ struct recordKernel {
   // the block: each sample's operations form one long chain, and shorter chains let the
   // processor keep more samples in flight.
   static void tanhCurve(const float* mixed, float* out, int padded) noexcept {
-    alignas(64) double fraction[kernelBlock];
-    alignas(64) double scale[kernelBlock];
+    alignas(64) double fraction[longBlock];
+    alignas(64) double scale[longBlock];
     const D one = V::set1(1.0);
     const F saturates = V::set1f(32.0f);
     F wild = V::set1f(0.0f);  // lanes that saw a NaN or |x| >= 32
@@ -981,10 +975,10 @@ struct recordKernel {
   static void mixAndShape(channelRun& r, const float* in, float* out, int count,
                           const tapTable<G>& taps, const voicePlan* plan) noexcept {
     const int padded = paddedCount(count);
-    alignas(64) float centre[kernelBlock];
+    alignas(64) float centre[longBlock];
     copyCentre(r, in, count, centre);
     for (int j = count; j < padded; ++j) centre[j] = 0;
-    alignas(64) float mixed[kernelBlock];
+    alignas(64) float mixed[longBlock];
     const voiceSum a{ringLayout(r), V::set1(1 - r.mix), V::set1(r.stageMix), centre, mixed,
                      padded, &r, in, count};
     voice<true, CELLS>(a, taps, 0, plan[0]);
@@ -994,7 +988,7 @@ struct recordKernel {
                padded);
   }
 
-  // One block of C channels (count <= kernelBlock samples).
+  // One block of C channels (count <= longBlock samples, kernelBlock where any keeps records).
   template <int STAGES, int C>
   static void block(channelRun* const* r, const float* const* in, float* const* out,
                     int count) noexcept {
@@ -1056,8 +1050,13 @@ struct recordKernel {
   template <int STAGES, int C>
   static void run(channelRun* const* r, const float* const* in, float* const* out,
                   std::size_t frames) noexcept {
+    bool records = false;
+    for (int c = 0; c < C; ++c) records = records || r[c]->records != nullptr;
+    const int most = records ? kernelBlock : longBlock;
     for (std::size_t done = 0; done < frames;) {
-      const int count = frames - done < kernelBlock ? static_cast<int>(frames - done) : kernelBlock;
+      const int count = frames - done < static_cast<std::size_t>(most)
+                            ? static_cast<int>(frames - done)
+                            : most;
       const float* blockIn[C];
       float* blockOut[C];
       for (int c = 0; c < C; ++c) {
