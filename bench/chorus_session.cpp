@@ -4,7 +4,8 @@
 // time per stereo frame and engine; "heap" the bytes one engine holds after initialize(48000).
 //
 // Arguments: factory program, N. The BM_Cold rows time one engine whose every cycle starts from
-// memory (see cold below); their argument is the program.
+// memory (see cold below), the BM_Idle rows one whose every cycle follows a sleep (see idle);
+// their argument is the program.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/chorus_programs.hpp"
@@ -111,12 +113,10 @@ void run(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
   state.counters["heap"] = static_cast<double>(heap);
 }
 
-// One engine as a real-time host runs it on a core that does other work between two cycles:
-// each 1024-frame cycle starts with the engine's code, state and stack out of every cache (a
-// buffer twice the size of a large shared L3 is written in between), as a host's cycles do where
-// other processes or guests share the machine. Only the cycle itself is timed. The caches up to
-// L2 alone make no difference: the engine's working set comes back from L3 as fast as it is read.
-void cold(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
+// One engine's 1024-frame cycles, each after between(inL, inR), which is not timed.
+template <class Between>
+void cycles(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel,
+            Between between) {
   constexpr std::size_t cycleFrames = 1024;
   const int program = static_cast<int>(state.range(0));
   chorus engine;
@@ -128,18 +128,12 @@ void cold(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
   std::vector<float> inL(cycleFrames), inR(cycleFrames), outL(cycleFrames), outR(cycleFrames);
   std::uint32_t x = 1;
   fillNoise(inL, inR, x);
-  std::vector<std::uint64_t> other(std::size_t{64} << 20 >> 3);
-  std::uint64_t seed = 1;
-  const auto evict = [&] {
-    for (std::uint64_t& word : other) word = seed++;
-    benchmark::DoNotOptimize(other.data());
-  };
   for (int warm = 0; warm < 50; ++warm) {
     tarvinchorus::detail::processWith(engine, kernel, inL.data(), inR.data(), outL.data(),
                                       outR.data(), cycleFrames);
   }
   for (auto _ : state) {
-    evict();
+    between(inL, inR);
     benchmark::ClobberMemory();
     const auto start = std::chrono::steady_clock::now();
     tarvinchorus::detail::processWith(engine, kernel, inL.data(), inR.data(), outL.data(),
@@ -156,10 +150,42 @@ void cold(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// One engine as a real-time host runs it on a core that does other work between two cycles:
+// each cycle starts with the engine's code, state and stack out of every cache (a buffer twice
+// the size of a large shared L3 is written in between), as a host's cycles do where other
+// processes or guests share the machine. The caches up to L2 alone make no difference: the
+// engine's working set comes back from L3 as fast as it is read.
+void cold(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
+  std::vector<std::uint64_t> other(std::size_t{64} << 20 >> 3);
+  std::uint64_t seed = 1;
+  cycles(state, kernel, [&](std::vector<float>&, std::vector<float>&) {
+    for (std::uint64_t& word : other) word = seed++;
+    benchmark::DoNotOptimize(other.data());
+  });
+}
+
+// One engine as a real-time host runs a single instance: each cycle, with new input, follows
+// 20 ms of sleep, the rest of a 21 ms period at 48 kHz. On a shared machine the core that wakes
+// may find its caches and execution units taken by other work, which no warming of the
+// engine's own code and data undoes.
+void idle(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
+  std::uint32_t x = 7;
+  cycles(state, kernel, [&](std::vector<float>& left, std::vector<float>& right) {
+    fillNoise(left, right, x);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+}
+
 void BM_ColdSSE2(benchmark::State& state) { cold(state, &tarvinchorus::detail::runSSE2); }
 void BM_ColdAVX2(benchmark::State& state) {
   if (!support::DetectProcessorFeatures().RunsAVX2Units()) return state.SkipWithError("no AVX2");
   cold(state, &tarvinchorus::detail::runAVX2);
+}
+
+void BM_IdleSSE2(benchmark::State& state) { idle(state, &tarvinchorus::detail::runSSE2); }
+void BM_IdleAVX2(benchmark::State& state) {
+  if (!support::DetectProcessorFeatures().RunsAVX2Units()) return state.SkipWithError("no AVX2");
+  idle(state, &tarvinchorus::detail::runAVX2);
 }
 
 void BM_SessionSSE2(benchmark::State& state) { run(state, &tarvinchorus::detail::runSSE2); }
@@ -184,6 +210,9 @@ void sessions(benchmark::internal::Benchmark* b) {
 // Each iteration writes 64 MB besides the cycle it times: a fixed count keeps the rows short.
 BENCHMARK(BM_ColdSSE2)->ArgName("program")->Arg(0)->Arg(8)->UseManualTime()->Iterations(300);
 BENCHMARK(BM_ColdAVX2)->ArgName("program")->Arg(0)->Arg(8)->UseManualTime()->Iterations(300);
+// 150 cycles of 20 ms sleep each: 3 s a row.
+BENCHMARK(BM_IdleSSE2)->ArgName("program")->Arg(0)->Arg(8)->UseManualTime()->Iterations(150);
+BENCHMARK(BM_IdleAVX2)->ArgName("program")->Arg(0)->Arg(8)->UseManualTime()->Iterations(150);
 BENCHMARK(BM_SessionSSE2)->Apply(sessions);
 BENCHMARK(BM_SessionAVX2)->Apply(sessions);
 BENCHMARK(BM_SessionAVX512)->Apply(sessions);
