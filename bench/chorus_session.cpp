@@ -165,9 +165,9 @@ void cold(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
 }
 
 // One engine as a real-time host runs a single instance: each cycle, with new input, follows
-// 20 ms of sleep, the rest of a 21 ms period at 48 kHz. On a shared machine the core that wakes
-// may find its caches and execution units taken by other work, which no warming of the
-// engine's own code and data undoes.
+// 20 ms of sleep, the rest of a 21 ms period at 48 kHz. On a shared machine a core can run
+// slower for a while after such a pause, which no warming of the engine's own code and data
+// undoes (see docs/architecture.md).
 void idle(benchmark::State& state, tarvinchorus::detail::stereoKernel kernel) {
   std::uint32_t x = 7;
   cycles(state, kernel, [&](std::vector<float>& left, std::vector<float>& right) {
