@@ -728,12 +728,18 @@ struct recordKernel {
         if constexpr (V::blends) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
         return;
       case path::rising:
-        if constexpr (oneWay) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
-        if constexpr (V::blends) return voicePass<path::rising, FIRST, CELLS>(a, row, plan);
+        if constexpr (oneWay) {
+          return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
+        } else if constexpr (V::blends) {
+          return voicePass<path::rising, FIRST, CELLS>(a, row, plan);
+        }
         return;
       case path::falling:
-        if constexpr (oneWay) return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
-        if constexpr (V::blends) return voicePass<path::falling, FIRST, CELLS>(a, row, plan);
+        if constexpr (oneWay) {
+          return voicePass<path::adjacent, FIRST, CELLS>(a, row, plan);
+        } else if constexpr (V::blends) {
+          return voicePass<path::falling, FIRST, CELLS>(a, row, plan);
+        }
         return;
       case path::lanes:
         return voicePass<path::lanes, FIRST, CELLS>(a, row, plan);
